@@ -1,0 +1,34 @@
+// The C runtime of the emulated PC: the library services that the kit uses
+// besides interrupts (clock, sleep, standard output, exit, video memory).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+namespace pc {
+
+// The C library's time(): seconds since 1970.
+std::time_t time_now();
+// The BIOS timer tick count: about 18.2 a second, from a monotonic clock.
+std::uint32_t bios_ticks();
+// Whole-second sleep.
+void sleep_seconds(unsigned seconds);
+
+// Writes to DOS handle 1, a text-mode stream: "\n" reaches the console as
+// CR LF. Returns the count of bytes written.
+int stdout_write(const char* text, std::size_t n);
+int stdout_puts(const char* text);
+
+// Closes every stream the program opened, leaving the standard ones.
+void close_files();
+
+// Ends the process with `code`.
+[[noreturn]] void exit(int code);
+
+// The byte at seg:off when it lies in video memory, else null.
+std::uint8_t* far_ptr(std::uint16_t seg, std::uint16_t off);
+// How many bytes of video memory follow far_ptr(seg, off).
+std::size_t far_size(std::uint16_t seg, std::uint16_t off);
+
+}  // namespace pc

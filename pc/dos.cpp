@@ -1,0 +1,96 @@
+// DOS services as a plain DOS answers them.
+#include "pc/dos.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+int Dos::write_stdout(const char* text, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (text[i] == '\n')
+            m_.console.put('\r');
+        m_.console.put(static_cast<std::uint8_t>(text[i]));
+    }
+    m_.host.stdout_written(text, n);
+    return static_cast<int>(n);
+}
+
+void Dos::interrupt(std::uint8_t vector, Regs& r) {
+    switch (vector) {
+    case 0x21:
+        int21(r);
+        break;
+    case 0x28:
+        idle();
+        break;
+    case 0x29:
+        m_.console.put(r.al);
+        break;
+    default:
+        break;
+    }
+}
+
+void Dos::int21(Regs& r) {
+    switch (r.ah) {
+    case 0x02:  // display output
+        m_.console.put(r.dl);
+        r.al = r.dl;
+        break;
+    case 0x08:  // character input without echo
+        r.al = read_char();
+        break;
+    case 0x2B:  // set date: the values asked of it are no date
+        r.al = 0xFF;
+        break;
+    case 0x30:  // version: 5.0
+        r.ax = 0x0005;
+        r.bx = 0;
+        r.cx = 0;
+        break;
+    case 0x33:  // Ctrl-Break checking: AL 0 get, 1 set
+        if (r.al == 0)
+            r.dl = break_check_;
+        else if (r.al == 1)
+            break_check_ = r.dl != 0;
+        break;
+    case 0x44:  // IOCTL of handle BX: 00h get, 01h set device information
+        if (r.bx != 1) {
+            r.flags |= CF;
+        } else if (r.al == 0x00) {
+            r.dx = device_info_;
+        } else if (r.al == 0x01) {
+            device_info_ = static_cast<std::uint16_t>((device_info_ & 0xFF00) | r.dl);
+        }
+        break;
+    default:  // functions a plain DOS does not know answer AL = 0
+        r.al = 0;
+        break;
+    }
+}
+
+std::uint8_t Dos::read_char() {
+    if (pending_scan_ >= 0) {
+        std::uint8_t scan = static_cast<std::uint8_t>(pending_scan_);
+        pending_scan_ = -1;
+        return scan;
+    }
+    Regs k;
+    k.ah = 0x00;
+    m_.keyboard.interrupt(0x16, k);
+    if (k.al == 0 || k.al == 0xE0) {
+        pending_scan_ = k.ah;
+        return 0;
+    }
+    return k.al;
+}
+
+// INT 28h: nothing to do until a key or a caller byte arrives, so wait in
+// the host instead of spinning.
+void Dos::idle() {
+    if (m_.keyboard.has_key() || m_.fossil.rx_waiting())
+        return;
+    m_.host.idle();
+}
+
+}  // namespace pc

@@ -1,0 +1,35 @@
+// What the emulated PC asks of whatever runs it: the Linux host, or a test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+namespace pc {
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Wall clock, seconds since 1970.
+    virtual std::time_t time_now() = 0;
+    // A clock that never steps back, for the BIOS tick count.
+    virtual std::uint64_t monotonic_ms() = 0;
+    // The C library's whole-second sleep.
+    virtual void sleep_seconds(unsigned seconds) = 0;
+
+    // The idle call: returns when a key or a caller byte may be waiting, a
+    // line hung up, or the clock has reached its next whole second.
+    virtual void idle() = 0;
+    // Moves keys the sysop has typed into the BIOS buffer, without waiting.
+    virtual void poll_keyboard() {}
+
+    // Sees what the program wrote to its standard output.
+    virtual void stdout_written(const char* /*text*/, std::size_t /*n*/) {}
+    // Closes the streams the program opened, leaving the standard ones.
+    virtual void close_files() {}
+    // Ends the process; never returns.
+    [[noreturn]] virtual void exit(int code) = 0;
+};
+
+}  // namespace pc

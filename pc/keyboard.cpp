@@ -1,0 +1,52 @@
+// The BIOS keyboard buffer and INT 16h.
+#include "pc/keyboard.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+bool Keyboard::push(std::uint8_t scan, std::uint8_t ch) {
+    int next = (tail_ + 1) % (capacity + 1);
+    if (next == head_)
+        return false;
+    keys_[tail_] = static_cast<std::uint16_t>(scan << 8 | ch);
+    tail_ = next;
+    return true;
+}
+
+std::uint16_t Keyboard::peek() const { return has_key() ? keys_[head_] : 0; }
+
+std::uint16_t Keyboard::pop() {
+    if (!has_key())
+        return 0;
+    std::uint16_t key = keys_[head_];
+    head_ = (head_ + 1) % (capacity + 1);
+    return key;
+}
+
+void Keyboard::interrupt(std::uint8_t, Regs& r) {
+    Host& host = machine().host;
+    switch (r.ah) {
+    case 0x00:  // read a key, waiting for it
+        host.poll_keyboard();
+        while (!has_key()) {
+            host.idle();
+            host.poll_keyboard();
+        }
+        r.ax = pop();
+        break;
+    case 0x01:  // is a key waiting? ZF clear and AX = key when one is
+        host.poll_keyboard();
+        if (has_key()) {
+            r.ax = peek();
+            r.flags &= static_cast<std::uint16_t>(~ZF);
+        } else {
+            r.flags |= ZF;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace pc

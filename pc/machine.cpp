@@ -1,0 +1,67 @@
+// Wiring of the emulated PC, and the C runtime services over it.
+#include "pc/machine.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/crt.h"
+
+namespace pc {
+
+namespace {
+Machine* current;
+}
+
+Machine::Machine(Host& h) : host(h) {
+    set_vector(0x10, &video);
+    set_vector(0x14, &fossil);
+    set_vector(0x16, &keyboard);
+    set_vector(0x21, &dos);
+    set_vector(0x28, &dos);
+    set_vector(0x29, &dos);
+    current = this;
+}
+
+Machine::~Machine() {
+    for (int v = 0; v < 256; ++v)
+        set_vector(static_cast<std::uint8_t>(v), nullptr);
+    if (current == this)
+        current = nullptr;
+}
+
+Machine& machine() { return *current; }
+
+bool has_machine() { return current != nullptr; }
+
+std::time_t time_now() { return current->host.time_now(); }
+
+std::uint32_t bios_ticks() {
+    // The PC timer runs at 1193182 Hz / 65536, about 18.2065 ticks a second.
+    std::uint64_t ms = current->host.monotonic_ms();
+    return static_cast<std::uint32_t>(ms * 1193182 / 65536000);
+}
+
+void sleep_seconds(unsigned seconds) { current->host.sleep_seconds(seconds); }
+
+int stdout_write(const char* text, std::size_t n) {
+    return current->dos.write_stdout(text, n);
+}
+
+int stdout_puts(const char* text) { return stdout_write(text, std::strlen(text)); }
+
+void close_files() { current->host.close_files(); }
+
+void exit(int code) {
+    current->host.exit(code);
+    std::abort();  // a host whose exit returned is broken
+}
+
+std::uint8_t* far_ptr(std::uint16_t seg, std::uint16_t off) {
+    return current->video.far_ptr(seg, off);
+}
+
+std::size_t far_size(std::uint16_t seg, std::uint16_t off) {
+    return current->video.far_size(seg, off);
+}
+
+}  // namespace pc

@@ -1,0 +1,109 @@
+// Video memory and the BIOS video services, acting on the same bytes.
+#include "pc/video.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc {
+
+Video::Video() { set_geometry(80, 25); }
+
+void Video::set_geometry(int cols, int rows) {
+    cols_ = std::clamp(cols, 1, max_cols);
+    rows_ = std::clamp(rows, 1, max_rows);
+    scroll_up(0, 0x07, 0, 0, rows_ - 1, cols_ - 1);
+    set_cursor(0, 0);
+}
+
+void Video::set_mode(std::uint8_t mode) {
+    mode_ = mode;
+    set_geometry(cols_, rows_);
+}
+
+void Video::set_cursor(int row, int col) {
+    row_ = row;
+    col_ = col;
+}
+
+void Video::put_cell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
+    if (row < 0 || row >= rows_ || col < 0 || col >= cols_)
+        return;
+    std::uint8_t* cell = mem_ + (row * cols_ + col) * 2;
+    cell[0] = ch;
+    cell[1] = attr;
+}
+
+void Video::scroll_up(int lines, std::uint8_t attr, int top, int left, int bottom,
+                      int right) {
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    bottom = std::min(bottom, rows_ - 1);
+    right = std::min(right, cols_ - 1);
+    if (top > bottom || left > right)
+        return;
+    int height = bottom - top + 1;
+    if (lines <= 0 || lines > height)
+        lines = height;
+    std::size_t width = static_cast<std::size_t>(right - left + 1) * 2;
+    for (int row = top; row + lines <= bottom; ++row)
+        std::memmove(mem_ + (row * cols_ + left) * 2,
+                     mem_ + ((row + lines) * cols_ + left) * 2, width);
+    for (int row = bottom - lines + 1; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col)
+            put_cell(row, col, ' ', attr);
+}
+
+std::uint8_t* Video::far_ptr(std::uint16_t seg, std::uint16_t off) {
+    return far_size(seg, off) ? mem_ + off : nullptr;
+}
+
+std::size_t Video::far_size(std::uint16_t seg, std::uint16_t off) const {
+    if (seg != segment() || off >= size())
+        return 0;
+    return size() - off;
+}
+
+void Video::interrupt(std::uint8_t, Regs& r) {
+    switch (r.ah) {
+    case 0x02:  // set cursor position (page 0 only)
+        set_cursor(r.dh, r.dl);
+        break;
+    case 0x03:  // read cursor position
+        r.dh = static_cast<std::uint8_t>(row_);
+        r.dl = static_cast<std::uint8_t>(col_);
+        r.cx = 0x0607;  // cursor shape: the usual underline
+        break;
+    case 0x06:  // scroll window up
+        scroll_up(r.al, r.bh, r.ch, r.cl, r.dh, r.dl);
+        break;
+    case 0x08:  // read character and attribute at the cursor
+        if (row_ < rows_ && col_ < cols_) {
+            r.al = char_at(row_, col_);
+            r.ah = attr_at(row_, col_);
+        }
+        break;
+    case 0x09:  // write character and attribute CX times at the cursor
+        for (int i = 0; i < r.cx; ++i) {
+            int pos = row_ * cols_ + col_ + i;
+            if (pos >= rows_ * cols_)
+                break;
+            put_cell(pos / cols_, pos % cols_, r.al, r.bl);
+        }
+        break;
+    case 0x0F:  // get video mode: AL mode, AH columns, BH active page
+        r.al = mode_;
+        r.ah = static_cast<std::uint8_t>(cols_);
+        r.bh = 0;
+        break;
+    case 0x11:  // character generator: AX = 1130h answers DL = last row
+        if (r.al == 0x30) {
+            r.dl = static_cast<std::uint8_t>(rows_ - 1);
+            r.cx = 16;  // bytes a character
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace pc

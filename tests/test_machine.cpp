@@ -1,0 +1,158 @@
+// The test PC.
+#include "tests/test_machine.h"
+
+#include <algorithm>
+
+#include "pc/intr.h"
+
+namespace testpc {
+
+namespace {
+ScriptedLine* lines[8];
+
+void record(std::uint8_t vector, const pc::Regs& in, void* context) {
+    static_cast<TestMachine*>(context)->log.push_back({vector, in.ax, in.bx, in.cx, in.dx});
+}
+}  // namespace
+
+void TestHost::sleep_seconds(unsigned seconds) {
+    ++sleeps;
+    advance_ms(seconds * 1000ull);
+}
+
+// The idle call moves the clock to whatever comes first: the next scripted
+// event or the next whole second.
+void TestHost::idle() {
+    ++idles;
+    std::uint64_t next_second = (ms / 1000 + 1) * 1000;
+    std::uint64_t next = next_event_ms();
+    advance_ms((next > ms && next < next_second ? next : next_second) - ms);
+}
+
+void TestHost::advance_ms(std::uint64_t delta) {
+    ms += delta;
+    poll_keyboard();
+}
+
+void TestHost::key_at(std::uint64_t at_ms, std::uint8_t scan, std::uint8_t ch) {
+    keys_.push_back({at_ms, scan, ch});
+    poll_keyboard();
+}
+
+void TestHost::poll_keyboard() {
+    if (!pc::has_machine())
+        return;
+    while (!keys_.empty() && keys_.front().at <= ms &&
+           pc::machine().keyboard.push(keys_.front().scan, keys_.front().ch))
+        keys_.pop_front();
+}
+
+std::uint64_t TestHost::next_event_ms() const {
+    std::uint64_t next = 0;
+    auto consider = [&](std::uint64_t at) {
+        if (at > ms && (next == 0 || at < next))
+            next = at;
+    };
+    if (!keys_.empty())
+        consider(keys_.front().at);
+    for (ScriptedLine* line : lines)
+        if (line)
+            consider(line->next_event_ms());
+    return next;
+}
+
+ScriptedLine::ScriptedLine(TestHost& host) : host_(host) {
+    for (ScriptedLine*& slot : lines)
+        if (!slot) {
+            slot = this;
+            break;
+        }
+}
+
+ScriptedLine::~ScriptedLine() {
+    for (ScriptedLine*& slot : lines)
+        if (slot == this)
+            slot = nullptr;
+}
+
+long ScriptedLine::read(std::uint8_t* buf, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n && !rx_.empty() && rx_.front().first <= host_.ms) {
+        buf[got++] = rx_.front().second;
+        rx_.pop_front();
+    }
+    if (got == 0 && !carrier())
+        return -1;
+    return static_cast<long>(got);
+}
+
+long ScriptedLine::write(const std::uint8_t* buf, std::size_t n) {
+    if (!carrier())
+        return -1;
+    sent.append(reinterpret_cast<const char*>(buf), n);
+    return static_cast<long>(n);
+}
+
+bool ScriptedLine::carrier() {
+    if (hung_up)
+        return false;
+    if (!dropping_ || host_.ms < drop_from_)
+        return true;
+    return drop_until_ != 0 && host_.ms >= drop_until_;
+}
+
+void ScriptedLine::send(const std::string& bytes, std::uint64_t at_ms) {
+    for (char c : bytes)
+        rx_.emplace_back(at_ms, static_cast<std::uint8_t>(c));
+    std::stable_sort(rx_.begin(), rx_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void ScriptedLine::drop_carrier(std::uint64_t from_ms, std::uint64_t until_ms) {
+    dropping_ = true;
+    drop_from_ = from_ms;
+    drop_until_ = until_ms;
+}
+
+std::uint64_t ScriptedLine::next_event_ms() const {
+    std::uint64_t next = 0;
+    auto consider = [&](std::uint64_t at) {
+        if (at > host_.ms && (next == 0 || at < next))
+            next = at;
+    };
+    for (const auto& [at, byte] : rx_)
+        if (at > host_.ms) {
+            consider(at);
+            break;
+        }
+    if (dropping_) {
+        consider(drop_from_);
+        consider(drop_until_);
+    }
+    return next;
+}
+
+TestMachine::TestMachine() {
+    pc::set_intr_trace(record, this);
+}
+
+TestMachine::~TestMachine() {
+    pc::set_intr_trace(nullptr, nullptr);
+}
+
+std::string TestMachine::row(int r) const {
+    std::string text;
+    for (int c = 0; c < pc.video.cols(); ++c)
+        text += static_cast<char>(pc.video.char_at(r, c));
+    return text;
+}
+
+std::vector<Request> TestMachine::requests(std::uint8_t vector) const {
+    std::vector<Request> out;
+    for (const Request& r : log)
+        if (r.vector == vector)
+            out.push_back(r);
+    return out;
+}
+
+}  // namespace testpc

@@ -1,0 +1,107 @@
+// A PC for tests: virtual clock, scripted keyboard and caller line, a log of
+// interrupt requests, the screen as text, captured standard output, and an
+// exit that a test can catch.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "pc/line.h"
+#include "pc/machine.h"
+
+namespace testpc {
+
+// Thrown by the test host's exit, so a test sees the code without a fork.
+struct Exited {
+    int code;
+};
+
+// One interrupt request as the kit made it.
+struct Request {
+    std::uint8_t vector;
+    std::uint16_t ax, bx, cx, dx;
+};
+
+class TestHost : public pc::Host {
+public:
+    static constexpr std::time_t epoch = 1'800'000'000;  // a 2027 instant
+
+    std::time_t time_now() override { return epoch + static_cast<std::time_t>(ms / 1000); }
+    std::uint64_t monotonic_ms() override { return ms; }
+    void sleep_seconds(unsigned seconds) override;
+    void idle() override;
+    void poll_keyboard() override;
+    void stdout_written(const char* text, std::size_t n) override { out.append(text, n); }
+    [[noreturn]] void exit(int code) override { throw Exited{code}; }
+
+    // Moves the virtual clock on, delivering what falls due.
+    void advance_ms(std::uint64_t delta);
+    // A key reaches the BIOS buffer once the clock reaches `at_ms`.
+    void key_at(std::uint64_t at_ms, std::uint8_t scan, std::uint8_t ch);
+    void key(std::uint8_t ch) { key_at(ms, 0, ch); }
+    void ext_key(std::uint8_t scan) { key_at(ms, scan, 0); }
+    // The earliest moment something scripted falls due, or 0 when nothing.
+    std::uint64_t next_event_ms() const;
+
+    std::uint64_t ms = 0;
+    std::string out;  // standard output as written
+    int idles = 0;
+    int sleeps = 0;
+
+private:
+    struct Key {
+        std::uint64_t at;
+        std::uint8_t scan, ch;
+    };
+    std::deque<Key> keys_;
+};
+
+// A caller's line: bytes that arrive at set moments, carrier that can drop,
+// and what the door sent.
+class ScriptedLine : public pc::Line {
+public:
+    explicit ScriptedLine(TestHost& host);
+    ~ScriptedLine() override;
+
+    long read(std::uint8_t* buf, std::size_t n) override;
+    long write(const std::uint8_t* buf, std::size_t n) override;
+    bool carrier() override;
+    void hang_up() override { hung_up = true; }
+
+    void send(const std::string& bytes, std::uint64_t at_ms);
+    void send(const std::string& bytes) { send(bytes, host_.ms); }
+    // Carrier goes at `from_ms` and comes back at `until_ms` (0: never).
+    void drop_carrier(std::uint64_t from_ms, std::uint64_t until_ms = 0);
+    std::uint64_t next_event_ms() const;
+
+    std::string sent;  // what the door sent the caller
+    bool hung_up = false;
+
+private:
+    TestHost& host_;
+    std::deque<std::pair<std::uint64_t, std::uint8_t>> rx_;
+    std::uint64_t drop_from_ = 0, drop_until_ = 0;
+    bool dropping_ = false;
+};
+
+// The test PC: a machine on a test host, with its request log.
+class TestMachine {
+public:
+    TestMachine();
+    ~TestMachine();
+
+    // A row of the screen as text (CP437 bytes), trailing blanks kept.
+    std::string row(int r) const;
+    std::uint8_t attr(int r, int c) const { return pc.video.attr_at(r, c); }
+    // The requests made to one vector, in order.
+    std::vector<Request> requests(std::uint8_t vector) const;
+
+    TestHost host;
+    pc::Machine pc{host};
+    std::vector<Request> log;
+};
+
+}  // namespace testpc
