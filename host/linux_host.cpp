@@ -40,4 +40,6 @@ void LinuxHost::close_files() { std::fflush(nullptr); }
 
 void LinuxHost::exit(int code) { std::exit(code); }
 
+void LinuxHost::exit_now(int code) { ::_exit(code); }
+
 }  // namespace host

@@ -14,6 +14,7 @@ public:
     void idle() override;
     void close_files() override;
     [[noreturn]] void exit(int code) override;
+    [[noreturn]] void exit_now(int code) override;
 };
 
 }  // namespace host

@@ -23,8 +23,10 @@ int stdout_puts(const char* text);
 // Closes every stream the program opened, leaving the standard ones.
 void close_files();
 
-// Ends the process with `code`.
+// Ends the process with `code` through the C library's exit.
 [[noreturn]] void exit(int code);
+// Ends the process with `code` from inside an exit handler.
+[[noreturn]] void exit_now(int code);
 
 // The byte at seg:off when it lies in video memory, else null.
 std::uint8_t* far_ptr(std::uint16_t seg, std::uint16_t off);

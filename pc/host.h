@@ -28,8 +28,11 @@ public:
     virtual void stdout_written(const char* /*text*/, std::size_t /*n*/) {}
     // Closes the streams the program opened, leaving the standard ones.
     virtual void close_files() {}
-    // Ends the process; never returns.
+    // Ends the process through the C library's exit; never returns.
     [[noreturn]] virtual void exit(int code) = 0;
+    // Ends the process from inside an exit handler, where the C library's
+    // exit may not be called again: gives the terminal back and leaves.
+    [[noreturn]] virtual void exit_now(int code) = 0;
 };
 
 }  // namespace pc

@@ -56,6 +56,11 @@ void exit(int code) {
     std::abort();  // a host whose exit returned is broken
 }
 
+void exit_now(int code) {
+    current->host.exit_now(code);
+    std::abort();
+}
+
 std::uint8_t* far_ptr(std::uint16_t seg, std::uint16_t off) {
     return current->video.far_ptr(seg, off);
 }

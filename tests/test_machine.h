@@ -36,6 +36,7 @@ public:
     void poll_keyboard() override;
     void stdout_written(const char* text, std::size_t n) override { out.append(text, n); }
     [[noreturn]] void exit(int code) override { throw Exited{code}; }
+    [[noreturn]] void exit_now(int code) override { throw Exited{code}; }
 
     // Moves the virtual clock on, delivering what falls due.
     void advance_ms(std::uint64_t delta);
