@@ -24,6 +24,9 @@ public:
     // Moves keys the sysop has typed into the BIOS buffer, without waiting.
     virtual void poll_keyboard() {}
 
+    // The window writer is about to write: a view of the screen may redraw
+    // now if its own pace allows (it is called once a text, not a byte).
+    virtual void screen_touched() {}
     // Sees what the program wrote to its standard output.
     virtual void stdout_written(const char* /*text*/, std::size_t /*n*/) {}
     // Closes the streams the program opened, leaving the standard ones.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/machine.h"
+
 namespace pc {
 
 Video::Video() { set_geometry(80, 25); }
@@ -91,6 +93,8 @@ void Video::interrupt(std::uint8_t, Regs& r) {
         }
         break;
     case 0x0F:  // get video mode: AL mode, AH columns, BH active page
+        if (has_machine())
+            machine().host.screen_touched();
         r.al = mode_;
         r.ah = static_cast<std::uint8_t>(cols_);
         r.bh = 0;
