@@ -622,4 +622,36 @@ TEST_F(DropFileTest, BinaryJunkGivesADefinedRecord) {
     EXPECT_EQ(read_door_sys(""), 1);
 }
 
+// ---- The sample files for trying the door ------------------------------
+
+TEST_F(DropFileTest, SampleDropFilesGiveTheSessionsTheyAreFor) {
+    const fs::path examples = fs::path(TANDREL_SOURCE_DIR) / "examples";
+
+    EXPECT_EQ(load((examples / "DOOR.SYS").string()), -1);  // local
+    EXPECT_EQ(door.baud, 0);
+    EXPECT_EQ(door.com_port, 0);
+    EXPECT_EQ(door.ansi, 1);
+    EXPECT_STREQ(door.caller_name, "Marta Kowalczyk");
+
+    door = DoorSession{};
+    EXPECT_EQ(load((examples / "online/DOOR.SYS").string()), -1);  // COM1
+    DoorSession want = full_door_sys();
+    want.com_port = 0;
+    expect_record(want);
+
+    door = DoorSession{};
+    EXPECT_EQ(load(fixture("door_online_no_birth_date.sys")), -1);
+    DoorSession no_birth_date = want;
+    set(no_birth_date.birth_date, "");
+    expect_record(no_birth_date);
+
+    door = DoorSession{};
+    fs::copy_file(examples / "DORINFO1.DEF", "DORINFO1.DEF");
+    EXPECT_EQ(load(""), -1);
+    EXPECT_STREQ(door.caller_name, "MARTA KOWALCZYK");
+    EXPECT_EQ(door.com_port, 0);
+    EXPECT_EQ(door.baud, 38400);
+    EXPECT_EQ(door.data_bits, 8);
+}
+
 }  // namespace
