@@ -241,3 +241,23 @@ TEST_F(WindowTest, ScanStopsAfter65536Bytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bounds are unsigned bytes, so a 132-column screen needs nothing special.
+TEST(WideWindowTest, WrapsAtColumn131AndKeepsTheStatusRows) {
+    testpc::TestMachine m;
+    m.pc.video.set_geometry(132, 43);
+    win_set(0, 0, 131, 40);
+    win_fast(0);
+    m.pc.video.put_cell(41, 0, 'S', 0x70);
+    m.pc.video.set_cursor(40, 130);
+    EXPECT_EQ(win_puts("xyz"), 3);
+    EXPECT_EQ(m.row(39).substr(130), "xy");
+    EXPECT_EQ(m.row(40).substr(0, 2), "z ");
+    EXPECT_EQ(m.row(41)[0], 'S');
+    EXPECT_EQ(m.pc.video.cursor_row(), 40);
+    EXPECT_EQ(m.pc.video.cursor_col(), 1);
+}
+
+}  // namespace
