@@ -244,7 +244,7 @@ TEST_F(WindowTest, ScanStopsAfter65536Bytes) {
 
 namespace {
 
-// Bounds are unsigned bytes, so a 132-column screen needs nothing special.
+// Bounds are unsigned bytes, so a 132-column screen works as any other.
 TEST(WideWindowTest, WrapsAtColumn131AndKeepsTheStatusRows) {
     testpc::TestMachine m;
     m.pc.video.set_geometry(132, 43);
