@@ -82,6 +82,9 @@ void Video::interrupt(std::uint8_t, Regs& r) {
         if (row_ < rows_ && col_ < cols_) {
             r.al = char_at(row_, col_);
             r.ah = attr_at(row_, col_);
+        } else {  // off the screen: a blank, not the caller's registers
+            r.al = ' ';
+            r.ah = 0x07;
         }
         break;
     case 0x09:  // write character and attribute CX times at the cursor
@@ -100,7 +103,7 @@ void Video::interrupt(std::uint8_t, Regs& r) {
         r.bh = 0;
         break;
     case 0x11:  // character generator: AX = 1130h answers DL = last row
-        if (r.al == 0x30) {
+        if (r.al == 0x30 && char_gen_) {
             r.dl = static_cast<std::uint8_t>(rows_ - 1);
             r.cx = 16;  // bytes a character
         }
