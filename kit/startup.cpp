@@ -9,6 +9,7 @@
 #include "kit/local/window.h"
 #include "kit/multitask.h"
 #include "kit/output.h"
+#include "kit/supervise.h"
 #include "pc/crt.h"
 
 namespace {
@@ -21,12 +22,32 @@ constexpr std::uint16_t COLOUR_SEG = 0xB800;
 constexpr std::uint8_t FOSSIL_INIT = 0x04;
 constexpr std::uint8_t FOSSIL_DEINIT = 0x05;
 constexpr std::uint8_t FOSSIL_DRAIN = 0x08;
+constexpr std::uint8_t FOSSIL_TRANSMIT = 0x0B;
+constexpr int RELEASED_OFFERS = 3;
 
 void find_video_memory() {
     std::uint16_t seg = video_mode() == MONO_TEXT_MODE ? MONO_SEG : COLOUR_SEG;
     door.screen_seg = seg;
     door.video_seg = seg;
     door.video_off = 0;
+}
+
+// The last line end of the session, to both sides as door_puts writes it.
+// The driver has been released by now and its buffer drained: a driver that
+// no longer takes characters must not keep the door from ending, so each
+// character is offered a few times only.
+void final_line_end() {
+    const char text[] = "\r\n";
+    if (door.baud != 0) {
+        for (const char* p = text; *p; ++p)
+            for (int i = 0; i < RELEASED_OFFERS; ++i) {
+                if (fossil_call(FOSSIL_TRANSMIT, static_cast<std::uint8_t>(*p)) != 0)
+                    break;
+                carrier_check();
+            }
+        time_check();
+    }
+    win_puts(text);
 }
 
 }  // namespace
@@ -66,6 +87,6 @@ void door_shutdown() {
     fossil_call(FOSSIL_DEINIT, 0);
     pc::close_files();
     console_restore();
-    door_puts("\r\n");
+    final_line_end();
     pc::stdout_puts("\x1b[0;2;37m\n");
 }

@@ -92,7 +92,8 @@ TEST_F(Session, BgIsRememberedForTheNextForeground) {
 }
 
 TEST_F(Session, ClsBlanksTheStatusRowsAndClearsTheWindowThroughTheConsole) {
-    m.pc.video.put_cell(23, 0, 'S', 0x70);
+    m.pc.video.put_cell(23, 0, 'S', 0x07);
+    door.status_time = pc::time_now();  // painted this second: no repaint
     door_cls();
     EXPECT_EQ(m.row(23).substr(0, 79), std::string(79, ' '));
     EXPECT_EQ(m.attr(23, 0), 0x70);

@@ -276,6 +276,44 @@ TEST_F(StartUp, ShutDownOfALocalSession) {
     EXPECT_FALSE(pc.dos.raw());
 }
 
+// A driver that takes nothing more once it has been released.
+class ReleasingDriver : public pc::Device {
+public:
+    void interrupt(std::uint8_t, pc::Regs& r) override {
+        switch (r.ah) {
+        case 0x04:
+            r.ax = 0x1954;
+            break;
+        case 0x03:
+            r.ax = 0x6080;  // output empty, carrier
+            break;
+        case 0x05:
+            released = true;
+            r.ax = 0;
+            break;
+        case 0x0B:
+            if (!released)
+                sent += static_cast<char>(r.al);
+            r.ax = released ? 0 : 1;
+            break;
+        default:
+            r.ax = 0;
+        }
+    }
+    bool released = false;
+    std::string sent;
+};
+
+TEST_F(StartUp, ShutDownEndsThoughTheReleasedDriverRefusesTheLineEnd) {
+    ReleasingDriver driver;
+    pc::set_vector(0x14, &driver);
+    door_init(on_line_file(false));
+    door_shutdown();
+    EXPECT_TRUE(driver.released);
+    EXPECT_EQ(driver.sent, "\x0c");
+    EXPECT_EQ(host.events.back(), "out \x1b[0;2;37m\n");
+}
+
 TEST_F(StartUp, DoorExitLeavesOnceThroughTheLibraryAndFromTheHandlerAtOnce) {
     EXPECT_THROW(door_exit(100), testpc::Exited);
     door_shutting_down = true;
