@@ -8,7 +8,6 @@
 #include <string>
 
 #include "kit/door.h"
-#include "kit/fossil.h"
 #include "kit/local/window.h"
 #include "pc/crt.h"
 #include "tests/test_machine.h"
@@ -43,13 +42,9 @@ protected:
         door.ansi = ansi;
     }
 
-    // What the caller has received: the driver's transmit path is given the
-    // chance to deliver everything queued.
-    std::string caller() {
-        if (door.baud != 0)
-            fossil_call(0x08, 0);
-        return line.sent;
-    }
+    // What the caller has received: the test line's port writes each byte
+    // through as the driver takes it.
+    std::string caller() const { return line.sent; }
 
     // The local screen as text, row after row.
     std::string screen() const {
