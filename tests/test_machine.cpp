@@ -29,6 +29,12 @@ void TestHost::idle() {
     advance_ms((next > ms && next < next_second ? next : next_second) - ms);
 }
 
+std::uint64_t TestHost::monotonic_ms() {
+    std::uint64_t now = ms;
+    advance_ms(1);
+    return now;
+}
+
 void TestHost::advance_ms(std::uint64_t delta) {
     ms += delta;
     poll_keyboard();
