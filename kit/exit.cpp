@@ -1,11 +1,10 @@
-// The kit's one way out of the process.
+// The kit's one way out of the process. The C library's exit may run only
+// once: an exit asked for while the exit handler runs leaves at once.
 #include "kit/door.h"
 #include "pc/crt.h"
 
 bool door_shutting_down = false;
 
-// Inside the exit handler the C library's exit may not run again, so a
-// nested exit (carrier lost while draining) leaves through exit_now.
 void door_exit(int code) {
     if (door_shutting_down)
         pc::exit_now(code);

@@ -22,11 +22,6 @@ void Video::set_mode(std::uint8_t mode) {
     set_geometry(cols_, rows_);
 }
 
-void Video::set_cursor(int row, int col) {
-    row_ = row;
-    col_ = col;
-}
-
 void Video::put_cell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_)
         return;
@@ -50,9 +45,13 @@ void Video::scroll_up(int lines, std::uint8_t attr, int top, int left, int botto
     for (int row = top; row + lines <= bottom; ++row)
         std::memmove(mem_ + (row * cols_ + left) * 2,
                      mem_ + ((row + lines) * cols_ + left) * 2, width);
-    for (int row = bottom - lines + 1; row <= bottom; ++row)
-        for (int col = left; col <= right; ++col)
-            put_cell(row, col, ' ', attr);
+    for (int row = bottom - lines + 1; row <= bottom; ++row) {
+        std::uint8_t* cell = mem_ + (row * cols_ + left) * 2;
+        for (int col = left; col <= right; ++col, cell += 2) {
+            cell[0] = ' ';
+            cell[1] = attr;
+        }
+    }
 }
 
 std::uint8_t* Video::far_ptr(std::uint16_t seg, std::uint16_t off) {

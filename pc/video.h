@@ -42,7 +42,10 @@ public:
 
     int cursor_row() const { return row_; }
     int cursor_col() const { return col_; }
-    void set_cursor(int row, int col);
+    void set_cursor(int row, int col) {
+        row_ = row;
+        col_ = col;
+    }
 
     // Scrolls the rectangle up by `lines` (0 blanks it), filling with `attr`.
     void scroll_up(int lines, std::uint8_t attr, int top, int left, int bottom, int right);

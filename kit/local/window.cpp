@@ -74,11 +74,9 @@ void win_scroll() {
     cursor_move(win_bottom, win_left);
 }
 
-// Brings the cursor back inside the window: past the right edge it wraps to
-// the next row, below the bottom the window scrolls one line. Returns where
-// the cursor stands afterwards.
-Pos win_clamp() {
-    Pos p = cursor_read();
+// Moves a cursor that stands outside the window back in: past the right
+// edge it wraps to the next row, below the bottom the window scrolls one line.
+[[gnu::noinline]] Pos bring_in(Pos p) {
     if (p.col < win_left) {
         p.col = win_left;
         cursor_move(p.row, p.col);
@@ -95,6 +93,15 @@ Pos win_clamp() {
         cursor_move(p.row, p.col);
     }
     return p;
+}
+
+// Keeps the cursor inside the window; returns where it stands afterwards.
+// It nearly always is inside already, so that case stays short.
+Pos win_clamp() {
+    Pos p = cursor_read();
+    if (p.col >= win_left && p.col <= win_right && p.row >= win_top && p.row <= win_bottom)
+        return p;
+    return bring_in(p);
 }
 
 // ESC [ 2 J: blanks the window and puts the cursor at its top left.
