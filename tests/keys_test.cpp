@@ -110,13 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"PlainKeysPassThrough", "ab", "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The next byte of a sequence is waited for until the BIOS tick moves on
-// (about 55 ms), and no longer.
+// The next byte of a sequence is waited for until the BIOS tick count moves
+// on, and no longer; tick 0 of the virtual clock ends at 55 ms.
 TEST_F(KeysTest, SequenceBytesWithinOneTickAreJoined) {
     go_online();
     line.send("\x1b", 0);
-    line.send("[", 50);
-    line.send("A", 100);  // a fresh wait began at 50 ms
+    line.send("[", 20);
+    line.send("A", 40);
     EXPECT_EQ(door_getkey(), 0xC8);
 }
 
@@ -124,6 +124,14 @@ TEST_F(KeysTest, SequenceCutOffByTheTickWaitIsDropped) {
     go_online();
     line.send("\x1b", 0);
     line.send("[A", 70);
+    EXPECT_EQ(door_getkey(), '[');
+    EXPECT_EQ(door_getkey(), 'A');
+}
+
+TEST_F(KeysTest, TickWaitEndsAtTheNextTickNotAfterAFixedTime) {
+    go_online();
+    line.send("\x1b", 50);
+    line.send("[A", 60);  // 10 ms later, but the tick has moved on
     EXPECT_EQ(door_getkey(), '[');
     EXPECT_EQ(door_getkey(), 'A');
 }

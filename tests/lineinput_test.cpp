@@ -106,11 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"HighBytesRefusedByPrintable", 1, 80, 0, 0, 0, "a\xe9\r", "a", "a"},
         // kinds 8 and 9: separators shown, not stored
         EditCase{"Phone", 8, 80, 0, 0, 0, "1234567890\r", "123-456-7890", "1234567890"},
-        EditCase{"PhoneBackspaceAfterThird", 8, 80, 0, 0, 0, "123\b4\r", "123-" + rub + rub + "4", "124"},
+        EditCase{"PhoneBackspaceAfterThird", 8, 80, 0, 0, 0, "123\b4\r", "123-" + rub + rub + "4-", "124"},
         EditCase{"PhoneBackspaceAfterSixthAndSeventh", 8, 80, 0, 0, 0, "1234567\b\b\r",
                  "123-456-7" + rub + rub + rub, "12345"},
         EditCase{"Date", 9, 80, 0, 0, 0, "120599\r", "12/05/99", "120599"},
-        EditCase{"DateBackspaceAfterSecond", 9, 80, 0, 0, 0, "12\b3\r", "12/" + rub + rub + "3", "13"},
+        EditCase{"DateBackspaceAfterSecond", 9, 80, 0, 0, 0, "12\b3\r", "12/" + rub + rub + "3/", "13"},
         EditCase{"DateBackspaceAfterFourth", 9, 80, 0, 0, 0, "1205\b\r", "12/05/" + rub + rub, "120"},
         // backspace
         EditCase{"BackspaceOnEmptyLineSendsNothing", 1, 80, 0, 0, 0, "\b\bab\b\r", "ab" + rub, "a"},

@@ -80,6 +80,8 @@ public:
     // Carrier goes at `from_ms` and comes back at `until_ms` (0: never).
     void drop_carrier(std::uint64_t from_ms, std::uint64_t until_ms = 0);
     std::uint64_t next_event_ms() const;
+    // Some byte has arrived and not yet been read.
+    bool rx_due() const { return !rx_.empty() && rx_.front().first <= host_.ms; }
 
     std::string sent;  // what the door sent the caller
     bool hung_up = false;
