@@ -67,6 +67,18 @@ void append_capability(char* out, std::size_t size, const char* name) {
 // The glyph ncurses is given for each byte: one column wide, or "?".
 wchar_t glyphs[256];
 
+// Whether terminfo knows the terminal type: asked apart, because a failed
+// newterm leaves memory behind.
+bool terminal_known(const char* term, int fd) {
+    TERMINAL* previous = cur_term;
+    int error = 0;
+    bool known = setupterm(term, fd, &error) == OK;
+    TERMINAL* probe = set_curterm(previous);
+    if (known && probe != previous)
+        del_curterm(probe);
+    return known;
+}
+
 void set_up_glyphs() {
     for (int b = 0; b < 256; ++b) {
         auto wc = static_cast<wchar_t>(cp437_to_unicode(static_cast<std::uint8_t>(b)));
@@ -92,6 +104,8 @@ void ScreenView::note_resize() { resize_pending = 1; }
 bool ScreenView::open(int fd, const char* term) {
     use_utf8_locale();
     set_up_glyphs();
+    if (!terminal_known(term, fd))
+        return false;
     FILE* out = fdopen(dup(fd), "w");
     FILE* in = fdopen(dup(fd), "r");
     if (!out || !in) {
@@ -99,8 +113,11 @@ bool ScreenView::open(int fd, const char* term) {
         if (in) std::fclose(in);
         return false;
     }
+    // A resize interrupts the idle wait's poll (never restarted), so the
+    // view catches up at once; other calls restart.
     struct sigaction winch = {};
     winch.sa_handler = on_winch;
+    winch.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &winch, &old_winch);
     {
         SignalsKeptFromCurses kept;
