@@ -35,7 +35,7 @@ struct SysopConsoleConfig {
 
 class SysopConsole {
 public:
-    // The redraw pace while text flows, and the wait for a lone Escape.
+    // The redraw pace while text flows: about 30 a second.
     static constexpr std::uint64_t redraw_interval_ms = 33;
 
     // The configuration for this process: TANDREL_SCREEN_DUMP and the
