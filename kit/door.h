@@ -75,3 +75,7 @@ enum DoorExit : int {
 void door_init(const char* path);
 // Exit handler: drains and releases the line, gives the console back.
 void door_shutdown();
+// Ends the process with `code`: the kit's one way out.
+[[noreturn]] void door_exit(int code);
+// set while door_shutdown runs
+extern bool door_shutting_down;

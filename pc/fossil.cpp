@@ -1,23 +1,90 @@
-// The FOSSIL driver.
+// The FOSSIL driver: INT 14h requests dispatched to their port.
 #include "pc/fossil.h"
 
 namespace pc {
 
+Fossil::Fossil() = default;
+
 Fossil::~Fossil() = default;
 
-void Fossil::attach(int port, Line* line) {
-    if (port >= 0 && port < port_count)
-        lines_[port] = line;
+void Fossil::attach(int port, Line* line, Transmit how) {
+    if (port < 0 || port >= port_count)
+        return;
+    ports_[port].reset();
+    if (line)
+        ports_[port] = std::make_unique<FossilPort>(line, how == Transmit::thread);
 }
 
 Line* Fossil::line(int port) const {
-    return port >= 0 && port < port_count ? lines_[port] : nullptr;
+    return port >= 0 && port < port_count && ports_[port] ? ports_[port]->line() : nullptr;
 }
 
-bool Fossil::rx_waiting() const { return false; }
+bool Fossil::rx_waiting() const {
+    for (const auto& port : ports_)
+        if (port && port->rx_waiting())
+            return true;
+    return false;
+}
 
-int Fossil::poll_fds(int*, int) const { return 0; }
+int Fossil::poll_fds(int* fds, int max) const {
+    int n = 0;
+    for (const auto& port : ports_) {
+        if (!port || n == max)
+            continue;
+        int fd = port->poll_fd();
+        if (fd >= 0)
+            fds[n++] = fd;
+    }
+    return n;
+}
 
-void Fossil::interrupt(std::uint8_t, Regs&) {}
+void Fossil::interrupt(std::uint8_t, Regs& r) {
+    FossilPort* port = r.dx < port_count ? ports_[r.dx].get() : nullptr;
+    if (!port || !(port->is_open() || port->open()))
+        return;
+    if (r.ah == 0x0B) {  // the path every byte of output takes
+        r.ax = port->send(r.al);
+        return;
+    }
+    request(*port, r);
+}
+
+void Fossil::request(FossilPort& port, Regs& r) {
+    switch (r.ah) {
+    case 0x00:  // set rate: the line keeps its own
+    case 0x03:
+        r.ax = port.status();
+        break;
+    case 0x01:
+        r.ax = port.send_wait(r.al);
+        break;
+    case 0x02:
+        r.ax = port.receive();
+        break;
+    case 0x04:
+        r.ax = signature;
+        r.bx = 0x0514;  // revision 5, functions up to 14h
+        break;
+    case 0x05:
+        break;
+    case 0x06:
+        port.set_dtr(r.al != 0);
+        break;
+    case 0x0A:
+        port.purge_input();
+        break;
+    case 0x0C:
+        r.ax = port.peek();
+        break;
+    case 0x10:
+        r.ax = port.break_check(r.al);
+        break;
+    case 0x14:
+        port.set_watchdog(r.al == 1);
+        break;
+    default:
+        break;
+    }
+}
 
 }  // namespace pc

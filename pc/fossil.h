@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "pc/fossil_port.h"
 #include "pc/intr.h"
 #include "pc/line.h"
 
@@ -12,11 +14,18 @@ namespace pc {
 class Fossil : public Device {
 public:
     static constexpr int port_count = 8;
+    static constexpr std::uint16_t signature = 0x1954;
 
+    // How a port's output reaches its line: written by the request itself
+    // (for lines that never make the writer wait, such as a test's), or by
+    // a transmitter thread, as a UART's interrupt would.
+    enum class Transmit { direct, thread };
+
+    Fossil();
     ~Fossil() override;
 
     // Binds a port to a line; null leaves the port without a driver.
-    void attach(int port, Line* line);
+    void attach(int port, Line* line, Transmit how = Transmit::direct);
     Line* line(int port) const;
 
     // Some port has received bytes waiting to be read.
@@ -24,10 +33,14 @@ public:
     // The descriptors the idle wait watches; returns how many it stored.
     int poll_fds(int* fds, int max) const;
 
+    // 01h-06h, 0Ah-0Ch, 10h, 14h of port DX; a port without a line
+    // leaves the registers as they were, as if no driver were loaded.
     void interrupt(std::uint8_t vector, Regs& r) override;
 
 private:
-    Line* lines_[port_count] = {};
+    void request(FossilPort& port, Regs& r);
+
+    std::unique_ptr<FossilPort> ports_[port_count];
 };
 
 }  // namespace pc

@@ -11,11 +11,15 @@ class Line {
 public:
     virtual ~Line() = default;
 
+    // Takes hold of the connection when the driver first needs it (a
+    // terminal goes raw, a socket connects); false when it cannot.
+    virtual bool open() { return true; }
     // Takes what has arrived, without waiting: the count of bytes, 0 when
     // nothing is there yet, -1 once the line is gone (closed, error, hangup).
     virtual long read(std::uint8_t* buf, std::size_t n) = 0;
-    // Sends, waiting while the line is slow; -1 once the line is gone.
-    // Called from the driver's transmit thread.
+    // Sends, waiting while the line is slow; -1 once the line is gone, 0
+    // when nothing could go for a while (the driver offers the same bytes
+    // again). Called from the driver's transmit thread.
     virtual long write(const std::uint8_t* buf, std::size_t n) = 0;
     // Carrier as the line reports it: the modem's DCD, or "not closed".
     virtual bool carrier() = 0;

@@ -1,0 +1,92 @@
+// The caller's line: requests to the FOSSIL driver on INT 14h, and the
+// carrier watch that every waiting loop calls.
+#include "kit/fossil.h"
+
+#include "kit/door.h"
+#include "pc/crt.h"
+#include "pc/intr.h"
+
+namespace {
+
+constexpr std::uint8_t FOSSIL_INT = 0x14;
+constexpr std::uint8_t FN_STATUS = 0x03;
+constexpr std::uint8_t FN_INIT = 0x04;
+constexpr std::uint8_t FN_DTR = 0x06;
+constexpr std::uint8_t FN_FLUSH = 0x08;
+constexpr std::uint16_t FOSSIL_SIGNATURE = 0x1954;
+constexpr std::uint8_t CARRIER = 0x80;
+constexpr std::uint8_t OUTPUT_EMPTY = 0x40;
+
+// Functions whose argument travels in AL.
+bool takes_argument(std::uint8_t function) {
+    return function == 0x01 || function == 0x06 || function == 0x0B ||
+           function == 0x10 || function == 0x14;
+}
+
+// One request for door.com_port, in a fresh register block.
+pc::Regs request(std::uint8_t function, std::uint8_t argument) {
+    pc::Regs r;
+    if (takes_argument(function))
+        r.al = argument;
+    r.ah = function;
+    r.dx = door.com_port;
+    pc::intr(FOSSIL_INT, r);
+    return r;
+}
+
+// Function 08h: wait, watching carrier, until the driver's output is empty.
+void drain_output() {
+    for (;;) {
+        carrier_check();
+        if (request(FN_STATUS, 0).ah & OUTPUT_EMPTY)
+            return;
+    }
+}
+
+}  // namespace
+
+std::uint8_t fossil_call(std::uint8_t function, std::uint8_t argument) {
+    if (door.baud == 0)
+        return 0;
+    if (function == FN_FLUSH) {
+        drain_output();
+        return 0;
+    }
+    pc::Regs r = request(function, argument);
+    switch (function) {
+    case FN_INIT:
+        if (r.ax != FOSSIL_SIGNATURE) {
+            pc::stdout_puts("\nFossil not responding...RTFM.\n");
+            door_exit(EXIT_NO_FOSSIL);
+        }
+        return 0;
+    case FN_STATUS:
+        return static_cast<std::uint8_t>((r.ah & ~CARRIER) | (r.al & CARRIER));
+    case 0x02:
+    case 0x0B:
+        return r.al;
+    default:
+        return 0;
+    }
+}
+
+std::uint8_t carrier_check() {
+    if (door.baud == 0)
+        return 0;
+    pc::Regs r = request(FN_STATUS, 0);
+    if (r.al & CARRIER)
+        return r.ah;
+    pc::sleep_seconds(1);
+    r = request(FN_STATUS, 0);
+    if (r.al & CARRIER)
+        return r.ah;
+    fossil_call(FN_DTR, 0);
+    door.baud = 0;
+    pc::stdout_puts("\n\x04 Lost carrier...\n");
+    door_exit(EXIT_LOST_CARRIER);
+}
+
+void door_hangup() {
+    fossil_call(FN_DTR, 0);
+    door_exit(EXIT_LOST_CARRIER);
+}

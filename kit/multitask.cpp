@@ -1,0 +1,107 @@
+// Finding the multitasker the door runs under, and handing time slices back
+// to it while the door waits for keys.
+#include "kit/multitask.h"
+
+#include "kit/door.h"
+#include "pc/intr.h"
+
+namespace {
+
+enum Multitasker : std::uint16_t {
+    MT_NONE = 0,
+    MT_DESQVIEW = 1,
+    MT_DOUBLEDOS = 2,
+    MT_PCMOS = 3,
+    MT_TOPVIEW = 4,
+    MT_SLICE_RELEASE = 5,
+};
+
+// The one register block of every detection and release request: each
+// request loads only its own registers, the rest keep the last answer.
+pc::Regs regs;
+
+bool desqview() {
+    regs.ax = 0x2B01;
+    regs.cx = 0x4445;  // 'DE'
+    regs.dx = 0x5351;  // 'SQ'
+    pc::intr(0x21, regs);
+    return regs.al != 0xFF && regs.bx != 0;
+}
+
+bool doubledos() {
+    regs.ah = 0xE4;
+    pc::intr(0x21, regs);
+    return regs.al == 0x01 || regs.al == 0x02;
+}
+
+bool pcmos() {
+    regs.ah = 0x30;
+    pc::intr(0x21, regs);
+    std::uint16_t plain = regs.ax;
+    regs.ax = regs.bx = regs.cx = regs.dx = 0x3000;
+    pc::intr(0x21, regs);
+    return regs.ax != plain;
+}
+
+bool topview() {
+    regs.ax = 0x1022;
+    regs.bx = 0;
+    pc::intr(0x15, regs);
+    return regs.bx != 0;
+}
+
+bool slice_release() {
+    regs.ax = 0x1680;
+    pc::intr(0x2F, regs);
+    return regs.al == 0x00;
+}
+
+void int15(std::uint16_t ax) {
+    regs.ax = ax;
+    pc::intr(0x15, regs);
+}
+
+}  // namespace
+
+void mt_detect() {
+    if (desqview())
+        door.multitasker = MT_DESQVIEW;
+    else if (doubledos())
+        door.multitasker = MT_DOUBLEDOS;
+    else if (pcmos())
+        door.multitasker = MT_PCMOS;
+    else if (topview())
+        door.multitasker = MT_TOPVIEW;
+    else if (slice_release())
+        door.multitasker = MT_SLICE_RELEASE;
+}
+
+void mt_idle() {
+    switch (door.multitasker) {
+    case MT_DESQVIEW:
+        int15(0x101A);  // onto DESQview's stack
+        int15(0x1000);  // pause
+        int15(0x1025);  // back onto ours
+        break;
+    case MT_DOUBLEDOS:
+        pc::intr(0xF4, regs);
+        break;
+    case MT_PCMOS:
+        regs.ax = 0x0703;
+        regs.bx = 3;
+        regs.cx = 0;
+        regs.dx = 0;
+        pc::intr(0x38, regs);
+        break;
+    case MT_TOPVIEW:
+        int15(0x1000);
+        break;
+    case MT_SLICE_RELEASE:
+        regs.ax = 0x1680;
+        pc::intr(0x2F, regs);
+        break;
+    default:
+        break;
+    }
+    pc::intr(0x28, regs);
+}

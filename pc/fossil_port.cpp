@@ -1,0 +1,254 @@
+// One port of the FOSSIL driver.
+#include "pc/fossil_port.h"
+
+#include <signal.h>
+
+#include <chrono>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+// How long a full ring holds up function 0Bh before it answers "not taken".
+constexpr int room_wait_ms = 20;
+// How long a status request gives the transmitter to move on, so that a
+// door draining its output to a slow caller does not spin.
+constexpr int status_wait_ms = 10;
+// How long a hang-up lets output queued before it go out.
+constexpr int hangup_drain_ms = 1000;
+// The watchdog's reboot: the program ends at once, as a lost caller.
+constexpr int watchdog_exit = 105;
+}  // namespace
+
+FossilPort::FossilPort(Line* line, bool transmit_thread)
+    : line_(line), want_thread_(transmit_thread) {}
+
+FossilPort::~FossilPort() {
+    if (!thread_.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    work_.notify_all();
+    progress_.notify_all();
+    thread_.join();
+}
+
+bool FossilPort::open() {
+    if (open_)
+        return true;
+    if (failed_ || !line_->open()) {
+        failed_ = true;
+        return false;
+    }
+    open_ = true;
+    if (want_thread_)
+        thread_ = std::thread([this] { transmit_loop(); });
+    return true;
+}
+
+std::uint16_t FossilPort::send_when_room(std::uint8_t byte) {
+    if (thread_.joinable()) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        door_waiting_.store(true);
+        progress_.wait_for(lock, std::chrono::milliseconds(room_wait_ms),
+                           [&] { return stop_ || !ring_.full(); });
+        door_waiting_.store(false);
+    } else {
+        flush_here();
+    }
+    if (!ring_.push(byte))
+        return 0;
+    kick();
+    return 1;
+}
+
+std::uint16_t FossilPort::send_wait(std::uint8_t byte) {
+    while (send(byte) == 0 && carrier()) {
+    }
+    return status();
+}
+
+std::uint16_t FossilPort::receive() {
+    for (;;) {
+        fill_rx();
+        if (rx_count_ > 0) {
+            std::uint8_t byte = rx_[rx_head_];
+            rx_head_ = (rx_head_ + 1) % rx_capacity;
+            --rx_count_;
+            return byte;
+        }
+        if (!carrier()) {
+            check_watchdog();
+            return 0x8000;  // timeout: nothing will come
+        }
+        if (has_machine())
+            machine().host.idle();
+        else
+            std::this_thread::yield();
+    }
+}
+
+std::uint16_t FossilPort::status() {
+    if (!thread_.joinable())
+        flush_here();
+    else if (!ring_.empty())
+        wait_for_progress(status_wait_ms);
+    fill_rx();
+    bool cd = carrier();
+    if (!cd)
+        check_watchdog();
+    std::uint8_t ah = 0;
+    if (rx_count_ > 0)
+        ah |= data_ready;
+    if (!ring_.full())
+        ah |= room;
+    if (ring_.empty())
+        ah |= tx_empty;
+    std::uint8_t al = always_set | (cd ? carrier_detect : 0);
+    return static_cast<std::uint16_t>(ah << 8 | al);
+}
+
+void FossilPort::set_dtr(bool raised) {
+    if (raised || hung_up_)
+        return;
+    if (thread_.joinable()) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(hangup_drain_ms);
+        while (!ring_.empty() && line_->carrier() && std::chrono::steady_clock::now() < until)
+            wait_for_progress(status_wait_ms);
+    } else {
+        flush_here();
+    }
+    line_->hang_up();
+    hung_up_ = true;
+    rx_count_ = 0;
+}
+
+void FossilPort::purge_input() { rx_count_ = 0; }
+
+std::uint16_t FossilPort::peek() {
+    fill_rx();
+    return rx_count_ > 0 ? rx_[rx_head_] : 0xFFFF;
+}
+
+std::uint16_t FossilPort::break_check(std::uint8_t flags) {
+    break_watch_ = flags & 0x01;
+    bool hold = flags & 0x02;
+    if (held_.exchange(hold) && !hold && thread_.joinable())
+        wake_transmitter();
+    if (!hold && !thread_.joinable())
+        flush_here();
+    bool seen = break_seen_;
+    break_seen_ = false;
+    return seen ? 1 : 0;
+}
+
+bool FossilPort::carrier() { return !hung_up_ && (rx_count_ > 0 || line_->carrier()); }
+
+int FossilPort::poll_fd() const {
+    if (!open_ || hung_up_ || rx_count_ == rx_capacity || !line_->carrier())
+        return -1;
+    return line_->poll_fd();
+}
+
+// Direct transmission, for lines that never make the writer wait.
+void FossilPort::flush_here() {
+    while (!held_.load(std::memory_order_relaxed)) {
+        std::size_t n;
+        const std::uint8_t* bytes = ring_.front(&n);
+        if (n == 0)
+            return;
+        long written = line_->write(bytes, n);
+        if (written < 0)
+            discard_queued();
+        if (written <= 0)
+            return;
+        ring_.consume(static_cast<std::uint32_t>(written));
+    }
+}
+
+void FossilPort::wake_transmitter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sleeping_.store(false);
+    }
+    work_.notify_one();
+}
+
+void FossilPort::wait_for_progress(int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::uint32_t before = ring_.taken();
+    door_waiting_.store(true);
+    progress_.wait_for(lock, std::chrono::milliseconds(ms),
+                       [&] { return stop_ || ring_.taken() != before || ring_.empty(); });
+    door_waiting_.store(false);
+}
+
+void FossilPort::fill_rx() {
+    if (hung_up_ || rx_count_ == rx_capacity)
+        return;
+    unsigned tail = (rx_head_ + rx_count_) % rx_capacity;
+    unsigned run = rx_count_ > 0 && tail < rx_head_ ? rx_head_ - tail : rx_capacity - tail;
+    long n = line_->read(rx_ + tail, run);
+    if (n > 0)
+        take_rx(rx_ + tail, n);
+}
+
+void FossilPort::take_rx(const std::uint8_t* bytes, long n) {
+    rx_count_ += static_cast<unsigned>(n);
+    if (!break_watch_)
+        return;
+    for (long i = 0; i < n; ++i)
+        if (bytes[i] == 0x03 || bytes[i] == 0x0B)
+            break_seen_ = true;
+}
+
+void FossilPort::check_watchdog() {
+    if (watchdog_ && has_machine())
+        machine().host.exit_now(watchdog_exit);
+}
+
+// The transmitter: the UART's interrupt, as a thread. It writes what the
+// ring holds in as large pieces as it can and sleeps while there is none.
+void FossilPort::transmit_loop() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals are the door's
+    while (!stop_) {
+        if (held_ || ring_.empty())
+            sleep_until_work();
+        else
+            write_some();
+    }
+}
+
+void FossilPort::write_some() {
+    std::size_t n;
+    const std::uint8_t* bytes = ring_.front(&n);
+    long written = line_->write(bytes, n);
+    if (written < 0)
+        discard_queued();  // the line is gone: nothing queued can reach it
+    else if (written > 0)
+        ring_.consume(static_cast<std::uint32_t>(written));
+    if (door_waiting_.load()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        progress_.notify_all();
+    }
+}
+
+// The door only wakes a transmitter it sees asleep. A byte put in just as
+// the transmitter falls asleep may miss that, so the first sleep is short.
+void FossilPort::sleep_until_work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto ready = [&] { return stop_ || (!held_ && !ring_.empty()); };
+    sleeping_.store(true);
+    if (!work_.wait_for(lock, std::chrono::milliseconds(1), ready))
+        work_.wait(lock, ready);
+    sleeping_.store(false);
+}
+
+void FossilPort::discard_queued() { ring_.consume(ring_.queued()); }
+
+}  // namespace pc

@@ -1,0 +1,116 @@
+// One serial port of the FOSSIL driver: a receive ring filled from the line
+// when the door asks, and a transmit ring emptied into the line by a
+// transmitter thread that plays the UART's interrupt (or, for a line that
+// never waits, by the request itself).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "pc/line.h"
+#include "pc/tx_ring.h"
+
+namespace pc {
+
+class FossilPort {
+public:
+    // Line status bits (AH) and modem status bits (AL) of function 03h.
+    static constexpr std::uint8_t data_ready = 0x01;
+    static constexpr std::uint8_t overrun = 0x02;
+    static constexpr std::uint8_t room = 0x20;
+    static constexpr std::uint8_t tx_empty = 0x40;
+    static constexpr std::uint8_t always_set = 0x08;
+    static constexpr std::uint8_t carrier_detect = 0x80;
+
+    FossilPort(Line* line, bool transmit_thread);
+    ~FossilPort();
+    FossilPort(const FossilPort&) = delete;
+    FossilPort& operator=(const FossilPort&) = delete;
+
+    Line* line() const { return line_; }
+    // Brings the line up once (04h, or the first request); false when it
+    // cannot be had.
+    bool open();
+    bool is_open() const { return open_; }
+
+    // 0Bh: 1 when the byte was taken, 0 when the ring stayed full.
+    std::uint16_t send(std::uint8_t byte) {
+        if (ring_.push(byte)) {
+            kick();
+            return 1;
+        }
+        return send_when_room(byte);
+    }
+    // 01h: waits for room (while carrier lasts); returns the status.
+    std::uint16_t send_wait(std::uint8_t byte);
+    // 02h: waits for a byte; AH bit 7 set when none can come.
+    std::uint16_t receive();
+    // 03h: AH line status, AL modem status.
+    std::uint16_t status();
+    // 06h: false lowers DTR, which hangs the line up.
+    void set_dtr(bool raised);
+    // 0Ah: drops what has arrived and not been read.
+    void purge_input();
+    // 0Ch: the next byte without taking it, FFFFh when none.
+    std::uint16_t peek();
+    // 10h: bit 0 watches for Ctrl-C/Ctrl-K, bit 1 holds the transmitter;
+    // 1 when one of them arrived since the last call.
+    std::uint16_t break_check(std::uint8_t flags);
+    // 14h: with the watchdog on, carrier loss ends the program at once.
+    void set_watchdog(bool on) { watchdog_ = on; }
+
+    bool rx_waiting() const { return rx_count_ > 0; }
+    bool carrier();
+    // What the idle wait watches: -1 once there is nothing to wait for.
+    int poll_fd() const;
+
+private:
+    static constexpr unsigned rx_capacity = 4096;
+
+    void kick() {
+        if (!thread_.joinable())
+            flush_here();
+        else if (sleeping_.load(std::memory_order_relaxed))
+            wake_transmitter();
+    }
+    std::uint16_t send_when_room(std::uint8_t byte);
+    void flush_here();
+    void wake_transmitter();
+    void wait_for_progress(int ms);
+    void fill_rx();
+    void take_rx(const std::uint8_t* bytes, long n);
+    void check_watchdog();
+
+    void transmit_loop();
+    void write_some();
+    void sleep_until_work();
+    void discard_queued();
+
+    Line* line_;
+    bool want_thread_;
+    bool open_ = false;
+    bool failed_ = false;
+    bool hung_up_ = false;
+    bool watchdog_ = false;
+    bool break_watch_ = false;
+    bool break_seen_ = false;
+
+    std::uint8_t rx_[rx_capacity];
+    unsigned rx_head_ = 0;
+    unsigned rx_count_ = 0;
+
+    TxRing ring_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable work_;      // the transmitter waits here
+    std::condition_variable progress_;  // the door waits here for room
+    std::atomic<bool> sleeping_{false};
+    std::atomic<bool> door_waiting_{false};
+    std::atomic<bool> held_{false};
+    std::atomic<bool> stop_{false};
+};
+
+}  // namespace pc
