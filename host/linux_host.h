@@ -1,7 +1,8 @@
-// The Linux host under the emulated PC: real clocks, the idle wait in poll,
-// and the process exit.
+// The Linux host under the emulated PC: real clocks, the sysop's console,
+// the idle wait in poll, and the process exit.
 #pragma once
 
+#include "host/sysop_console.h"
 #include "pc/host.h"
 
 namespace host {
@@ -12,9 +13,18 @@ public:
     std::uint64_t monotonic_ms() override;
     void sleep_seconds(unsigned seconds) override;
     void idle() override;
+    void poll_keyboard() override;
+    void screen_touched() override;
+    void stdout_written(const char* text, std::size_t n) override;
     void close_files() override;
     [[noreturn]] void exit(int code) override;
     [[noreturn]] void exit_now(int code) override;
+
+    // Gives everything back: the sysop's terminal and the caller lines.
+    // Safe to call more than once.
+    void finish();
+
+    SysopConsole sysop;
 };
 
 }  // namespace host
