@@ -22,15 +22,17 @@ bool TelnetLine::open() {
 
 long TelnetLine::read(std::uint8_t* buf, std::size_t n) {
     long got = inner_->read(buf, n);
-    if (got <= 0)
-        return got;
-    std::size_t data;
-    {
+    std::size_t data = 0;
+    if (got > 0) {
         std::lock_guard<std::mutex> lock(replies_mutex_);
         data = codec_.decode(buf, static_cast<std::size_t>(got));
+        std::size_t owed;
+        codec_.replies(&owed);
+        replies_owed_ = owed > 0;
     }
-    try_send_replies();
-    return static_cast<long>(data);
+    if (replies_owed_)
+        try_send_replies();
+    return got < 0 ? got : static_cast<long>(data);
 }
 
 // Called again with the same bytes after it answered 0, as the driver does:
@@ -51,6 +53,8 @@ long TelnetLine::write(const std::uint8_t* buf, std::size_t n) {
             return put;
         out_done_ += static_cast<std::size_t>(put);
     }
+    if (replies_owed_)
+        send_replies();
     return static_cast<long>(pending_src_);
 }
 
@@ -65,6 +69,8 @@ int TelnetLine::send_replies() {
             const std::uint8_t* replies = codec_.replies(&n);
             n = std::min(n, sizeof copy);
             std::copy(replies, replies + n, copy);
+            if (n == 0)
+                replies_owed_ = false;
         }
         if (n == 0)
             return 1;

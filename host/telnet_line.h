@@ -2,6 +2,7 @@
 // protocol over it.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -34,6 +35,7 @@ private:
     TelnetCodec codec_;        // its answers are kept under replies_mutex_
     std::mutex replies_mutex_;
     std::mutex write_mutex_;   // one writer on the line below at a time
+    std::atomic<bool> replies_owed_{false};
     // Escaped data being written, for `pending_src_` bytes the driver gave.
     std::uint8_t out_[2 * chunk];
     std::size_t out_len_ = 0, out_done_ = 0, pending_src_ = 0;

@@ -64,7 +64,11 @@ TEST_F(TelnetLineTest, AnswersNeverLandInsideOutput) {
     open();
     std::string out(200000, '\xff');
     std::string got;
-    std::thread reader([&] { got = read_fd(sv[1], 2 * out.size() + 3); });
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        got = read_fd(sv[1], 2 * out.size() + 3);
+        done = true;
+    });
     std::thread negotiator([&] { write_fd(sv[1], bytes({IAC, WILL, 31})); });
     for (std::size_t i = 0; i < out.size(); ++i) {
         while (fossil(0x0B, 0xFF).ax == 0) {
@@ -73,10 +77,11 @@ TEST_F(TelnetLineTest, AnswersNeverLandInsideOutput) {
             fossil(0x03);  // reads the negotiation in the midst of output
     }
     negotiator.join();
-    while (!(fossil(0x03).ah & 0x40)) {
-    }
     // However late the answer is read, it goes out between escapes.
-    for (int i = 0; i < 200 && fossil(0x03).ah & 0x01; ++i) {
+    while (!done) {
+        fossil(0x03);
+        pc::Regs idle;
+        pc::intr(0x28, idle);
     }
     reader.join();
     std::size_t at = got.find(bytes({IAC, DONT, 31}));
