@@ -2,14 +2,13 @@
 #include "host/host.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/linux_host.h"
 #include "host/lines.h"
-#include "pc/machine.h"
+#include "host/linux_host.h"
+#include "host/terminal_modes.h"
 
 namespace {
 
@@ -20,24 +19,18 @@ pc::Machine* machine;
 
 void give_back() { linux_host->finish(); }
 
-// SIGTERM, and SIGHUP with no caller line to hang up: the terminal is given
-// back and the signal then ends the process as it would have.
+// SIGTERM, and SIGHUP before a caller line watches for it: the terminals
+// are given back and the signal then ends the process as it would have.
 void end_by_signal(int sig) {
     host::SysopConsole::emergency_restore();
-    restore_lines_from_signal();
+    host::restore_terminals();
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
-// SIGHUP on a line: the caller has gone, which the carrier watch reports.
-void hang_up(int sig) {
-    if (!lines_hang_up_from_signal())
-        end_by_signal(sig);
-}
-
-void catch_signal(int sig, void (*handler)(int)) {
+void catch_signal(int sig) {
     struct sigaction action = {};
-    action.sa_handler = handler;
+    action.sa_handler = end_by_signal;
     sigemptyset(&action.sa_mask);
     sigaction(sig, &action, nullptr);
 }
@@ -46,18 +39,16 @@ void catch_signal(int sig, void (*handler)(int)) {
 
 void host_start() {
     signal(SIGPIPE, SIG_IGN);  // a closed socket is a lost carrier, not a death
+    catch_signal(SIGTERM);
+    catch_signal(SIGHUP);  // a caller line on a terminal takes it over
     linux_host = new host::LinuxHost;
     machine = new pc::Machine(*linux_host);
+    linux_host->attach(*machine);
 
     char error[256];
-    bool stdio_is_caller_line = false;
-    if (!attach_lines(machine->fossil, &stdio_is_caller_line, error, sizeof error)) {
+    if (!host::attach_lines(machine->fossil, error, sizeof error)) {
         std::fprintf(stderr, "tandrel: %s\n", error);
         std::exit(104);
     }
-    linux_host->sysop.start(host::SysopConsole::config_from_environment(stdio_is_caller_line),
-                            machine->video, machine->keyboard);
     std::atexit(give_back);
-    catch_signal(SIGTERM, end_by_signal);
-    catch_signal(SIGHUP, hang_up);
 }

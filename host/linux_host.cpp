@@ -10,9 +10,13 @@
 #include <cstdlib>
 
 #include "host/lines.h"
-#include "pc/machine.h"
 
 namespace host {
+
+namespace {
+// What a start-up failure may write before the console knows where to go.
+constexpr std::size_t early_out_limit = 64 * 1024;
+}  // namespace
 
 std::time_t LinuxHost::time_now() { return ::time(nullptr); }
 
@@ -29,12 +33,13 @@ void LinuxHost::sleep_seconds(unsigned seconds) { ::sleep(seconds); }
 // clock reaches its next whole second: nothing the kit watches changes
 // sooner, so an idle door wakes about once a second.
 void LinuxHost::idle() {
-    sysop.going_idle(monotonic_ms());
+    start_sysop(false);
+    sysop_.going_idle(monotonic_ms());
     constexpr int most = pc::Fossil::port_count + 1;
     int descriptors[most];
-    int n = pc::machine().fossil.poll_fds(descriptors, pc::Fossil::port_count);
-    if (sysop.key_fd() >= 0)
-        descriptors[n++] = sysop.key_fd();
+    int n = machine_->fossil.poll_fds(descriptors, pc::Fossil::port_count);
+    if (sysop_.key_fd() >= 0)
+        descriptors[n++] = sysop_.key_fd();
     pollfd fds[most];
     for (int i = 0; i < n; ++i)
         fds[i] = {descriptors[i], POLLIN, 0};
@@ -42,17 +47,28 @@ void LinuxHost::idle() {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     int ms = static_cast<int>(1000 - now.tv_nsec / 1000000);
-    int limit = sysop.wait_limit_ms(monotonic_ms());
+    int limit = sysop_.wait_limit_ms(monotonic_ms());
     if (limit >= 0)
         ms = std::min(ms, limit);
     ::poll(fds, static_cast<nfds_t>(n), ms);
 }
 
-void LinuxHost::poll_keyboard() { sysop.poll_keys(monotonic_ms()); }
+void LinuxHost::poll_keyboard() {
+    start_sysop(false);
+    sysop_.poll_keys(monotonic_ms());
+}
 
-void LinuxHost::screen_touched() { sysop.screen_touched(monotonic_ms()); }
+void LinuxHost::screen_touched() {
+    if (sysop_started_)
+        sysop_.screen_touched(monotonic_ms());
+}
 
-void LinuxHost::stdout_written(const char* text, std::size_t n) { sysop.stdout_written(text, n); }
+void LinuxHost::stdout_written(const char* text, std::size_t n) {
+    if (sysop_started_)
+        sysop_.stdout_written(text, n);
+    else if (early_out_.size() + n <= early_out_limit)
+        early_out_.append(text, n);
+}
 
 void LinuxHost::close_files() { std::fflush(nullptr); }
 
@@ -66,9 +82,29 @@ void LinuxHost::exit_now(int code) {
     ::_exit(code);
 }
 
+// A run that ends before its first key wait has shown nothing worth a
+// screen: what it wrote goes to the log as in a headless run.
 void LinuxHost::finish() {
-    sysop.finish();
-    restore_lines();
+    start_sysop(true);
+    sysop_.finish();
+    restore_terminals();
+}
+
+// The sysop's console starts at the first key wait, once start-up has
+// settled whether standard input and output are the caller's line (a
+// local session never opens its port, and the terminal is then the
+// sysop's).
+void LinuxHost::start_sysop(bool headless) {
+    if (sysop_started_)
+        return;
+    sysop_started_ = true;
+    bool stdio_is_line = headless || line_uses_fd(0) || line_uses_fd(1);
+    sysop_.start(SysopConsole::config_from_environment(stdio_is_line), machine_->video,
+                 machine_->keyboard);
+    if (!early_out_.empty())
+        sysop_.stdout_written(early_out_.data(), early_out_.size());
+    early_out_.clear();
+    early_out_.shrink_to_fit();
 }
 
 }  // namespace host

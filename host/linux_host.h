@@ -2,8 +2,11 @@
 // the idle wait in poll, and the process exit.
 #pragma once
 
+#include <string>
+
 #include "host/sysop_console.h"
 #include "pc/host.h"
+#include "pc/machine.h"
 
 namespace host {
 
@@ -20,11 +23,19 @@ public:
     [[noreturn]] void exit(int code) override;
     [[noreturn]] void exit_now(int code) override;
 
+    // The machine this host runs; set once, before the door starts.
+    void attach(pc::Machine& machine) { machine_ = &machine; }
     // Gives everything back: the sysop's terminal and the caller lines.
     // Safe to call more than once.
     void finish();
 
-    SysopConsole sysop;
+private:
+    void start_sysop(bool headless);
+
+    pc::Machine* machine_ = nullptr;
+    SysopConsole sysop_;
+    bool sysop_started_ = false;
+    std::string early_out_;  // standard output before the console started
 };
 
 }  // namespace host

@@ -38,7 +38,7 @@ public:
         return "tmux -L " + socket_ + " -f /dev/null " + args;
     }
     void start(const std::string& command) const {
-        run(tmux("new-session -d -x 80 -y 25 -s door '" + command + "'"));
+        run(tmux("new-session -d -x 80 -y 25 -s door '" + command + "' \\; set status off"));
     }
     std::string screen(bool colours = false) const {
         return run(tmux(std::string("capture-pane -p") + (colours ? " -e" : "") + " -t door"));
@@ -68,18 +68,20 @@ TEST(SysopView, ShowsTheLocalScreenAndEndsOnAltX) {
     dir.write("DOOR.SYS", e2e::door_sys({{1, "COM0:"}, {2, "0"}, {10, "Ren\x82 Doe"}}));
     Tmux tmux;
     tmux.start("cd " + dir.path() + " && stty -a > before.txt && " TANDREL_TESTDOOR
-               " DOOR.SYS; echo EXIT=$?; stty -a > after.txt; echo DONE");
+               " DOOR.SYS; echo EXIT=$?; stty -a > after.txt; echo DONE; sleep 60");
 
-    ASSERT_TRUE(tmux.wait_for("Press Enter to continue")) << tmux.screen();
+    // The status line comes back with the first tick of a new second.
+    ASSERT_TRUE(tmux.wait_for("TEST PROGRAM")) << tmux.screen();
     std::string screen = tmux.screen();
     EXPECT_NE(screen.find("FIRST AN ANSI COLOUR TEST...."), std::string::npos);
     EXPECT_NE(screen.find("René Doe of Leeds, UK at 0"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Security: 50  Time: "), std::string::npos) << screen;
     EXPECT_NE(screen.find("(ANSI)"), std::string::npos);
     EXPECT_NE(screen.find("TEST PROGRAM"), std::string::npos);
-    // The status rows are black on grey.
+    // The status rows are black on grey; the colour test shows its colours.
     std::string coloured = tmux.screen(true);
-    EXPECT_NE(coloured.find("TEST PROGRAM"), std::string::npos);
+    EXPECT_NE(coloured.find("\x1b[30m\x1b[47mRené Doe"), std::string::npos) << coloured;
+    EXPECT_NE(coloured.find("\x1b[34mDark Blue"), std::string::npos) << coloured;
 
     tmux.keys("M-x");
     ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
