@@ -60,45 +60,72 @@ private:
     std::string socket_;
 };
 
-TEST(SysopView, ShowsTheLocalScreenAndEndsOnAltX) {
-    if (!have_tmux())
-        GTEST_SKIP() << "tmux is not installed";
-    e2e::TempDir dir;
-    // A local session (rate 0) whose caller's name carries a CP437 letter.
-    dir.write("DOOR.SYS", e2e::door_sys({{1, "COM0:"}, {2, "0"}, {10, "Ren\x82 Doe"}}));
-    Tmux tmux;
-    tmux.start("cd " + dir.path() + " && stty -a > before.txt && " TANDREL_TESTDOOR
-               " DOOR.SYS; echo EXIT=$?; stty -a > after.txt; echo DONE; sleep 60");
+std::string read_file(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+        for (int ch; (ch = std::fgetc(f)) != EOF;)
+            text += static_cast<char>(ch);
+        std::fclose(f);
+    }
+    return text;
+}
 
-    // The status line comes back with the first tick of a new second.
-    ASSERT_TRUE(tmux.wait_for("TEST PROGRAM")) << tmux.screen();
+// A local session (rate 0) in tmux, whose caller's name carries a CP437
+// letter, with its screen dumped at exit.
+class SysopViewRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!have_tmux())
+            GTEST_SKIP() << "tmux is not installed";
+        dir.write("DOOR.SYS", e2e::door_sys({{1, "COM0:"}, {2, "0"}, {10, "Ren\x82 Doe"}}));
+        tmux.start("cd " + dir.path() + " && stty -a > before.txt && TANDREL_SCREEN_DUMP=" +
+                   dir.file("screen.txt") + " " TANDREL_TESTDOOR
+                   " DOOR.SYS; echo EXIT=$?; stty -a > after.txt; echo DONE; sleep 60");
+        // The status line comes back with the first tick of a new second.
+        ASSERT_TRUE(tmux.wait_for("TEST PROGRAM")) << tmux.screen();
+    }
+
+    // Types `keys` and waits for the door to end; its exit code.
+    std::string end_with(const std::string& keys) {
+        tmux.keys(keys);
+        EXPECT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+        std::string screen = tmux.screen();
+        std::size_t at = screen.find("EXIT=");
+        return at == std::string::npos ? "" : screen.substr(at + 5, 3);
+    }
+
+    e2e::TempDir dir;
+    Tmux tmux;
+};
+
+TEST_F(SysopViewRun, ShowsTheLocalScreenAndEndsOnAltX) {
     std::string screen = tmux.screen();
     EXPECT_NE(screen.find("FIRST AN ANSI COLOUR TEST...."), std::string::npos);
     EXPECT_NE(screen.find("René Doe of Leeds, UK at 0"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Security: 50  Time: "), std::string::npos) << screen;
     EXPECT_NE(screen.find("(ANSI)"), std::string::npos);
-    EXPECT_NE(screen.find("TEST PROGRAM"), std::string::npos);
     // The status rows are black on grey; the colour test shows its colours.
     std::string coloured = tmux.screen(true);
     EXPECT_NE(coloured.find("\x1b[30m\x1b[47mRené Doe"), std::string::npos) << coloured;
     EXPECT_NE(coloured.find("\x1b[34mDark Blue"), std::string::npos) << coloured;
 
-    tmux.keys("M-x");
-    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
-    EXPECT_NE(tmux.screen().find("EXIT=100"), std::string::npos) << tmux.screen();
-
+    EXPECT_EQ(end_with("M-x"), "100");
     // The terminal's modes are as they were before the door.
-    std::FILE* b = std::fopen(dir.file("before.txt").c_str(), "r");
-    std::FILE* a = std::fopen(dir.file("after.txt").c_str(), "r");
-    ASSERT_TRUE(a && b);
-    std::string modes_before, modes_after;
-    for (int ch; (ch = std::fgetc(b)) != EOF;)
-        modes_before += static_cast<char>(ch);
-    for (int ch; (ch = std::fgetc(a)) != EOF;)
-        modes_after += static_cast<char>(ch);
-    std::fclose(a);
-    std::fclose(b);
-    EXPECT_EQ(modes_before, modes_after);
+    EXPECT_EQ(read_file(dir.file("before.txt")), read_file(dir.file("after.txt")));
+}
+
+// Alt-H in a local session ends the door without clearing the screen, so
+// the dump keeps the status line as the sysop last saw it.
+TEST_F(SysopViewRun, TheScreenDumpKeepsTheStatusLine) {
+    EXPECT_EQ(end_with("M-h"), "105");
+    std::string dump = read_file(dir.file("screen.txt"));
+    EXPECT_NE(dump.find("\nRené Doe of Leeds, UK at 0\n"), std::string::npos) << dump;
+    std::size_t at = dump.find("\nSecurity: 50  Time: ");
+    ASSERT_NE(at, std::string::npos) << dump;
+    std::string last = dump.substr(at + 1);
+    EXPECT_EQ(last.find("mins"), 26u) << last;
+    EXPECT_EQ(last.find("(ANSI)"), 36u) << last;  // columns 37 to 42
+    EXPECT_EQ(last.find("TEST PROGRAM"), 66u) << last;  // ending in column 78
 }
 
 }  // namespace
