@@ -22,11 +22,6 @@ void Video::set_mode(std::uint8_t mode) {
     set_geometry(cols_, rows_);
 }
 
-void Video::set_cursor(int row, int col) {
-    row_ = row;
-    col_ = col;
-}
-
 void Video::put_cell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_)
         return;
@@ -50,9 +45,13 @@ void Video::scroll_up(int lines, std::uint8_t attr, int top, int left, int botto
     for (int row = top; row + lines <= bottom; ++row)
         std::memmove(mem_ + (row * cols_ + left) * 2,
                      mem_ + ((row + lines) * cols_ + left) * 2, width);
-    for (int row = bottom - lines + 1; row <= bottom; ++row)
-        for (int col = left; col <= right; ++col)
-            put_cell(row, col, ' ', attr);
+    for (int row = bottom - lines + 1; row <= bottom; ++row) {
+        std::uint8_t* cell = mem_ + (row * cols_ + left) * 2;
+        for (int col = left; col <= right; ++col, cell += 2) {
+            cell[0] = ' ';
+            cell[1] = attr;
+        }
+    }
 }
 
 std::uint8_t* Video::far_ptr(std::uint16_t seg, std::uint16_t off) {
@@ -82,6 +81,9 @@ void Video::interrupt(std::uint8_t, Regs& r) {
         if (row_ < rows_ && col_ < cols_) {
             r.al = char_at(row_, col_);
             r.ah = attr_at(row_, col_);
+        } else {  // off the screen: a blank, not the caller's registers
+            r.al = ' ';
+            r.ah = 0x07;
         }
         break;
     case 0x09:  // write character and attribute CX times at the cursor
@@ -100,7 +102,7 @@ void Video::interrupt(std::uint8_t, Regs& r) {
         r.bh = 0;
         break;
     case 0x11:  // character generator: AX = 1130h answers DL = last row
-        if (r.al == 0x30) {
+        if (r.al == 0x30 && char_gen_) {
             r.dl = static_cast<std::uint8_t>(rows_ - 1);
             r.cx = 16;  // bytes a character
         }

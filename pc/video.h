@@ -18,10 +18,15 @@ public:
 
     Video();
 
-    // Machine settings: screen size and text mode (3 colour, 7 monochrome).
-    // Either clears the screen to grey on black and homes the cursor.
+    // Machine settings: screen size (80 or 132 columns; 25, 43 or 50 rows)
+    // and text mode (3 colour, 7 monochrome). Either clears the screen to
+    // grey on black and homes the cursor.
     void set_geometry(int cols, int rows);
     void set_mode(std::uint8_t mode);
+    // Whether the BIOS has the character generator service (AX = 1130h), as
+    // EGA and VGA do; an older BIOS leaves the registers as they were.
+    void set_char_gen(bool present) { char_gen_ = present; }
+    bool char_gen() const { return char_gen_; }
 
     std::uint8_t mode() const { return mode_; }
     int cols() const { return cols_; }
@@ -37,7 +42,10 @@ public:
 
     int cursor_row() const { return row_; }
     int cursor_col() const { return col_; }
-    void set_cursor(int row, int col);
+    void set_cursor(int row, int col) {
+        row_ = row;
+        col_ = col;
+    }
 
     // Scrolls the rectangle up by `lines` (0 blanks it), filling with `attr`.
     void scroll_up(int lines, std::uint8_t attr, int top, int left, int bottom, int right);
@@ -56,6 +64,7 @@ private:
     int cols_ = 80;
     int rows_ = 25;
     std::uint8_t mode_ = 3;
+    bool char_gen_ = true;
     int row_ = 0;
     int col_ = 0;
 };

@@ -21,12 +21,23 @@ void TestHost::sleep_seconds(unsigned seconds) {
 }
 
 // The idle call moves the clock to whatever comes first: the next scripted
-// event or the next whole second.
+// event or the next whole second. Like a poll on the caller's line, it
+// returns at once while a caller's byte is there to be read.
 void TestHost::idle() {
     ++idles;
+    for (int port = 0; port < pc::Fossil::port_count; ++port)
+        if (auto* line = dynamic_cast<ScriptedLine*>(pc::machine().fossil.line(port));
+            line && line->rx_due())
+            return;
     std::uint64_t next_second = (ms / 1000 + 1) * 1000;
     std::uint64_t next = next_event_ms();
     advance_ms((next > ms && next < next_second ? next : next_second) - ms);
+}
+
+std::uint64_t TestHost::monotonic_ms() {
+    std::uint64_t now = ms;
+    advance_ms(1);
+    return now;
 }
 
 void TestHost::advance_ms(std::uint64_t delta) {

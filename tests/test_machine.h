@@ -30,7 +30,10 @@ public:
     static constexpr std::time_t epoch = 1'800'000'000;  // a 2027 instant
 
     std::time_t time_now() override { return epoch + static_cast<std::time_t>(ms / 1000); }
-    std::uint64_t monotonic_ms() override { return ms; }
+    // Each reading takes a millisecond of virtual time, as a poll of the
+    // tick count takes real time on a PC, so a loop that only watches the
+    // tick count (a wait within a caller's key sequence) still ends.
+    std::uint64_t monotonic_ms() override;
     void sleep_seconds(unsigned seconds) override;
     void idle() override;
     void poll_keyboard() override;
@@ -77,6 +80,8 @@ public:
     // Carrier goes at `from_ms` and comes back at `until_ms` (0: never).
     void drop_carrier(std::uint64_t from_ms, std::uint64_t until_ms = 0);
     std::uint64_t next_event_ms() const;
+    // Some byte has arrived and not yet been read.
+    bool rx_due() const { return !rx_.empty() && rx_.front().first <= host_.ms; }
 
     std::string sent;  // what the door sent the caller
     bool hung_up = false;

@@ -1,0 +1,125 @@
+// Output to the caller and the local screen. The caller's side goes through
+// the serial driver a character at a time; the local side through the window
+// writer (text) or standard output (colour codes and the screen clear).
+#include "kit/output.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/door.h"
+#include "kit/fossil.h"
+#include "kit/local/screen.h"
+#include "kit/local/window.h"
+#include "kit/supervise.h"
+#include "pc/crt.h"
+
+const char* const fg_codes[16] = {
+    "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m",
+    "\x1b[0;31m", "\x1b[0;35m", "\x1b[0;33m", "\x1b[0;37m",
+    "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
+    "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
+};
+
+const char* const bg_codes[8] = {
+    "\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
+    "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m",
+};
+
+namespace {
+
+constexpr std::uint8_t FOSSIL_TRANSMIT = 0x0B;
+
+const char caller_clear_ansi[] = "\x1b[0m\x1b[2J";
+const char caller_clear_plain[] = "\x0c";
+const char local_clear[] = "\x1b[0m\x1b[2J";
+
+// One formatted text of door_printf: at most 317 characters.
+char printf_buf[318];
+
+// Offers one character to the driver until it takes it. A refusal means a
+// full output buffer; the carrier check ends the door if the line is gone.
+inline void send_char(char ch) {
+    while (fossil_call(FOSSIL_TRANSMIT, static_cast<std::uint8_t>(ch)) == 0)
+        carrier_check();
+}
+
+inline void send_text(const char* text) {
+    for (; *text; ++text)
+        send_char(*text);
+}
+
+void local_stdout(const char* text) { pc::stdout_write(text, std::strlen(text)); }
+
+bool caller_has_ansi() { return door.baud != 0 && door.ansi; }
+
+}  // namespace
+
+void remote_puts(const char* text) {
+    if (door.baud == 0)
+        return;
+    send_text(text);
+    time_check();
+}
+
+void remote_putc(char ch) {
+    if (door.baud == 0)
+        return;
+    send_char(ch);
+    time_check();
+}
+
+void door_puts(const char* text) {
+    remote_puts(text);
+    win_puts(text);
+}
+
+// The only text output that ticks in a local session too; on line the tick
+// thus runs twice.
+void door_putc(char ch) {
+    remote_putc(ch);
+    const char text[2] = {ch, '\0'};
+    win_puts(text);
+    time_check();
+}
+
+// A text longer than the buffer is cut to its first 317 characters; the
+// result is still the length that the whole text would have had.
+int door_printf(const char* fmt, ...) {
+    std::va_list args;
+    va_start(args, fmt);
+    int n = std::vsnprintf(printf_buf, sizeof printf_buf, fmt, args);
+    va_end(args);
+    if (n < 0)
+        printf_buf[0] = '\0';
+    door_puts(printf_buf);
+    return n;
+}
+
+// Colour numbers outside the tables show nothing.
+void door_fg(std::int16_t colour) {
+    if (colour < 0 || colour > 15)
+        return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%s", fg_codes[colour], door.bg_code);
+    if (caller_has_ansi())
+        remote_puts(text);
+    local_stdout(text);
+}
+
+void door_bg(std::int16_t colour) {
+    if (colour < 0 || colour > 7)
+        return;
+    std::snprintf(door.bg_code, sizeof door.bg_code, "%s", bg_codes[colour]);
+    if (caller_has_ansi())
+        remote_puts(door.bg_code);
+    local_stdout(door.bg_code);
+}
+
+void door_cls() {
+    if (door.baud != 0)
+        send_text(door.ansi ? caller_clear_ansi : caller_clear_plain);
+    local_stdout(local_clear);
+    status_clear();
+    time_check();
+}

@@ -1,0 +1,61 @@
+// A door session on the test PC for the kit's own tests: the record as
+// start-up leaves it, the window set, and a caller's line on COM1.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "kit/door.h"
+#include "kit/local/window.h"
+#include "pc/crt.h"
+#include "tests/test_machine.h"
+
+namespace kittest {
+
+// Puts back what the kit keeps between tests.
+inline void reset_kit() {
+    door = DoorSession{};
+    door_shutting_down = false;
+    win_set(0, 0, 79, 22);
+    win_fast(0);
+}
+
+// A session as start-up leaves it on an 80 x 25 screen: local until
+// go_on_line, 30 minutes left, black background.
+class Session : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_kit();
+        door.screen_cols = 80;
+        door.screen_rows = 25;
+        door.video_seg = 0xB800;
+        std::snprintf(door.bg_code, sizeof door.bg_code, "\x1b[40m");
+        door.time_end = pc::time_now() + 1800;
+    }
+
+    void go_on_line(bool ansi) {
+        m.pc.fossil.attach(0, &line);
+        door.baud = 2400;
+        door.com_port = 0;
+        door.ansi = ansi;
+    }
+
+    // What the caller has received: the test line's port writes each byte
+    // through as the driver takes it.
+    std::string caller() const { return line.sent; }
+
+    // The local screen as text, row after row.
+    std::string screen() const {
+        std::string text;
+        for (int r = 0; r < m.pc.video.rows(); ++r)
+            text += m.row(r) + "\n";
+        return text;
+    }
+
+    testpc::TestMachine m;
+    testpc::ScriptedLine line{m.host};
+};
+
+}  // namespace kittest

@@ -1,0 +1,131 @@
+// The sysop's view drawn into a pseudo-terminal, read back as the bytes a
+// terminal would get.
+#include "host/screen_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "pseudo_terminal.h"
+
+namespace {
+
+void put(pc::Video& v, int row, int col, const char* text, std::uint8_t attr) {
+    for (std::size_t i = 0; i < std::strlen(text); ++i)
+        v.put_cell(row, col + static_cast<int>(i), static_cast<std::uint8_t>(text[i]), attr);
+}
+
+bool has(const std::string& out, const std::string& part) { return out.find(part) != std::string::npos; }
+
+struct ScreenView : testing::Test {
+    ScreenView() {
+        put(video, 0, 0, "\xc9\xcd\xcd\xbb", 0x1E);   // box top, yellow on blue
+        put(video, 1, 2, "Caf\x82 \x01", 0x07);      // accented letter, smiley
+        put(video, 23, 0, "John Smith of Here", 0x70);
+        put(video, 24, 0, "Security", 0x70);
+        put(video, 24, 70, "far right", 0x0C);       // bright red on black
+        video.set_cursor(5, 10);
+    }
+    pc::Video video;
+};
+
+TEST_F(ScreenView, DrawsCharactersColoursAndCursor) {
+    testpty::PseudoTerminal pty(30, 100);
+    host::ScreenView view;
+    ASSERT_TRUE(view.open(pty.terminal(), "xterm-256color"));
+    view.draw(video);
+    std::string out = pty.take_output();
+    EXPECT_TRUE(has(out, "\x1b[93m\x1b[44m╔══╗")) << out;  // 16 colours: bright yellow is 11
+    EXPECT_TRUE(has(out, "Café ☺"));
+    EXPECT_TRUE(has(out, "\x1b[30m\x1b[47mJohn Smith of Here"));
+    EXPECT_TRUE(has(out, "\x1b[91m\x1b[40mfar right"));
+    EXPECT_TRUE(has(out, "\x1b[6;11H"));  // the PC's cursor, row 6 column 11
+
+    // Only what changed is sent again.
+    video.put_cell(3, 3, 'Z', 0x0A);
+    view.draw(video);
+    out = pty.take_output();
+    EXPECT_TRUE(has(out, "Z"));
+    EXPECT_FALSE(has(out, "Café"));
+    EXPECT_LT(out.size(), 80u) << out;
+    view.draw(video);
+    EXPECT_FALSE(has(pty.take_output(), "Z"));
+    view.close(video);
+}
+
+TEST_F(ScreenView, UsesBoldForBrightColoursOnAnEightColourTerminal) {
+    testpty::PseudoTerminal pty(30, 100);
+    host::ScreenView view;
+    ASSERT_TRUE(view.open(pty.terminal(), "xterm"));
+    view.draw(video);
+    std::string out = pty.take_output();
+    EXPECT_TRUE(has(out, ";1m\x1b[33m\x1b[44m╔══╗")) << out;
+    view.close(video);
+}
+
+TEST_F(ScreenView, ShowsTheTopLeftOfASmallTerminalAndRedrawsAfterAResize) {
+    testpty::PseudoTerminal pty(10, 40);
+    host::ScreenView view;
+    ASSERT_TRUE(view.open(pty.terminal(), "xterm-256color"));
+    view.draw(video);
+    std::string out = pty.take_output();
+    EXPECT_TRUE(has(out, "╔══╗"));
+    EXPECT_FALSE(has(out, "Security"));
+    EXPECT_FALSE(has(out, "far"));
+
+    pty.resize(30, 100);
+    host::ScreenView::note_resize();
+    view.draw(video);
+    out = pty.take_output();
+    EXPECT_TRUE(has(out, "╔══╗"));  // all of it again, on the cleared terminal
+    EXPECT_TRUE(has(out, "Security"));
+    EXPECT_TRUE(has(out, "far right"));
+
+    pty.resize(1, 1);
+    host::ScreenView::note_resize();
+    view.draw(video);
+    pty.take_output();
+    view.close(video);
+}
+
+TEST_F(ScreenView, LeavesTheLastScreenAndTheTerminalAsItWas) {
+    testpty::PseudoTerminal pty(30, 100);
+    termios before = pty.modes();
+    host::ScreenView view;
+    ASSERT_TRUE(view.open(pty.terminal(), "xterm-256color"));
+    view.draw(video);
+    pty.take_output();
+    view.close(video);
+    std::string out = pty.take_output();
+    std::size_t normal_screen = out.find("\x1b[?1049l");
+    ASSERT_NE(normal_screen, std::string::npos) << out;
+    std::size_t reprint = out.find("\x1b[0;93;44m╔══╗\x1b[0m\r\n");
+    EXPECT_GT(reprint, normal_screen);
+    EXPECT_TRUE(has(out, "\x1b[0;30;47mSecurity"));
+    termios after = pty.modes();
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_FALSE(view.is_open());
+}
+
+TEST_F(ScreenView, KeepsTheDrawnScreenOnATerminalWithoutAnAlternateScreen) {
+    testpty::PseudoTerminal pty(30, 100);
+    host::ScreenView view;
+    ASSERT_TRUE(view.open(pty.terminal(), "linux"));
+    EXPECT_FALSE(view.uses_alternate_screen());
+    view.draw(video);
+    EXPECT_TRUE(has(pty.take_output(), "╔══╗"));
+    view.close(video);
+    EXPECT_FALSE(has(pty.take_output(), "╔"));
+}
+
+TEST(ScreenViewOpen, RefusesAnUnknownTerminalType) {
+    testpty::PseudoTerminal pty(30, 100);
+    host::ScreenView view;
+    EXPECT_FALSE(view.open(pty.terminal(), "no-such-terminal-type"));
+    EXPECT_FALSE(view.is_open());
+}
+
+}  // namespace

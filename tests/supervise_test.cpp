@@ -1,0 +1,212 @@
+// Time supervision on the virtual clock: the warning, its re-arming, expiry,
+// the status line's repaint, the inactivity exit and the carrier-watching
+// delay.
+#include "kit/supervise.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/door.h"
+#include "kit/output.h"
+#include "tests/kit_session.h"
+
+namespace {
+
+using kittest::Session;
+
+std::string warning(const char* number) {
+    return std::string("\r\nWARNING: ") + number + " mins left!\x1b[u";
+}
+
+const std::string farewell = "\r\nSorry. Your daily time allowance has expired for today\r\n";
+
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+class Supervise : public Session {
+protected:
+    // Sets the deadline `left` seconds from now.
+    void left(std::time_t seconds) { door.time_end = pc::time_now() + seconds; }
+    void advance(int seconds) { m.host.advance_ms(seconds * 1000ull); }
+    // The second status row, as painted.
+    std::string status_row() { return m.row(24); }
+};
+
+struct WarningCase {
+    std::time_t left;
+    const char* number;  // null: no warning
+    bool expires;
+};
+
+class Warning : public Supervise, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(Warning, ComesWithFewerThan120SecondsLeft) {
+    const WarningCase& c = GetParam();
+    go_on_line(false);
+    left(c.left);
+    int code = 0;
+    try {
+        EXPECT_EQ(time_check(), pc::time_now());
+    } catch (const testpc::Exited& e) {
+        code = e.code;
+    }
+    std::string expected = c.number ? warning(c.number) : "";
+    if (c.expires)
+        expected += farewell;
+    EXPECT_EQ(caller(), expected);
+    EXPECT_EQ(code, c.expires ? 103 : 0);
+    if (!c.expires) {  // the farewell's own tick finds 240 seconds left and re-arms
+        EXPECT_EQ(door.time_warned, c.number ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Supervise, Warning,
+                         ::testing::Values(WarningCase{121, nullptr, false},
+                                           WarningCase{120, nullptr, false},
+                                           WarningCase{119, "1", false},
+                                           WarningCase{60, "1", false},
+                                           WarningCase{59, "0", false},
+                                           WarningCase{0, "0", false},
+                                           WarningCase{-1, "0", true},
+                                           WarningCase{-60, "-1", true}),
+                         [](const auto& info) {
+                             std::time_t left = info.param.left;
+                             return (left < 0 ? "Past" : "Left") + std::to_string(left < 0 ? -left : left);
+                         });
+
+TEST_F(Supervise, WarningIsDrainedBeforeTheTickGoesOn) {
+    go_on_line(false);
+    left(100);
+    m.log.clear();
+    time_check();
+    auto requests = m.requests(0x14);
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests.back().ax >> 8, 0x03);  // the drain's status reads
+    EXPECT_EQ(caller(), warning("1"));
+}
+
+TEST_F(Supervise, WarningReachesTheLocalWindowInALocalSession) {
+    left(90);
+    time_check();
+    EXPECT_NE(screen().find("WARNING: 1 mins left!"), std::string::npos);
+    EXPECT_TRUE(m.requests(0x14).empty());
+}
+
+TEST_F(Supervise, WarningIsGivenOnceAndAgainAfterTheSysopAddsTime) {
+    go_on_line(false);
+    left(119);
+    time_check();
+    advance(1);
+    time_check();
+    EXPECT_EQ(count(caller(), "WARNING"), 1);
+
+    door.time_end += 2;  // exactly 120 left: neither warns nor re-arms
+    time_check();
+    EXPECT_EQ(door.time_warned, 1);
+
+    door.time_end += 1;  // 121 left: re-armed
+    time_check();
+    EXPECT_EQ(door.time_warned, 0);
+    EXPECT_EQ(count(caller(), "WARNING"), 1);
+
+    advance(2);  // 119 left again
+    time_check();
+    EXPECT_EQ(count(caller(), "WARNING"), 2);
+}
+
+TEST_F(Supervise, SessionEndsOneSecondAfterTheDeadlineNotAtIt) {
+    go_on_line(false);
+    left(0);
+    door.time_warned = 1;
+    time_check();
+    EXPECT_EQ(caller(), "");
+    advance(1);
+    try {
+        time_check();
+        FAIL() << "time_check returned after the deadline";
+    } catch (const testpc::Exited& e) {
+        EXPECT_EQ(e.code, 103);
+    }
+    EXPECT_EQ(door.time_end, pc::time_now() + 240);
+    EXPECT_EQ(caller(), farewell);
+    EXPECT_NE(screen().find("Sorry. Your daily time allowance has expired for today"),
+              std::string::npos);
+}
+
+// The farewell's own tick repaints the status line with the extended
+// deadline: 4 minutes.
+TEST_F(Supervise, FarewellShowsFourMinutesLeft) {
+    go_on_line(false);
+    left(-1);
+    door.time_warned = 1;
+    EXPECT_THROW(time_check(), testpc::Exited);
+    EXPECT_NE(status_row().find("Time: 4     mins"), std::string::npos) << status_row();
+}
+
+TEST_F(Supervise, StatusLineIsRepaintedOnceAClockSecond) {
+    time_check();
+    EXPECT_NE(status_row().find("Security: 5  Time: 30"), std::string::npos) << status_row();
+    door.security = 77;
+    time_check();
+    EXPECT_EQ(status_row().find("Security: 77"), std::string::npos) << status_row();
+    advance(1);
+    time_check();
+    EXPECT_NE(status_row().find("Security: 77  Time: 29"), std::string::npos) << status_row();
+    EXPECT_EQ(door.status_time, pc::time_now());
+}
+
+TEST_F(Supervise, KeyboardTimeoutTellsBothSidesAndEndsWith102) {
+    go_on_line(false);
+    try {
+        kbd_timeout_exit();
+    } catch (const testpc::Exited& e) {
+        EXPECT_EQ(e.code, 102);
+    }
+    EXPECT_EQ(caller(), "\r\nKeyboard timeout. Returning to BBS\r\n");
+    EXPECT_NE(screen().find("Keyboard timeout. Returning to BBS"), std::string::npos);
+}
+
+TEST_F(Supervise, DelayOfZeroReturnsAtOnceWithoutACarrierCheck) {
+    go_on_line(false);
+    m.log.clear();
+    door_delay(0);
+    EXPECT_TRUE(m.requests(0x14).empty());
+    EXPECT_EQ(m.host.ms, 0u);
+}
+
+// The clock counts whole seconds: a wait of 2 started late in a second
+// ends when the second after next begins.
+TEST_F(Supervise, DelayEndsWhenTheClockHasMovedOnBySeconds) {
+    go_on_line(false);
+    m.host.ms = 900;
+    m.log.clear();
+    door_delay(2);
+    EXPECT_EQ(m.host.ms, 2000u);
+    EXPECT_FALSE(m.requests(0x14).empty());  // carrier was watched
+    EXPECT_EQ(caller(), "");                 // and nothing ticked
+}
+
+TEST_F(Supervise, DelayInALocalSessionOnlyWatchesTheClock) {
+    door_delay(3);
+    EXPECT_EQ(m.host.ms, 3000u);
+    EXPECT_TRUE(m.requests(0x14).empty());
+}
+
+TEST_F(Supervise, CarrierLostDuringADelayEndsWith105) {
+    go_on_line(false);
+    line.drop_carrier(1500);
+    try {
+        door_delay(10);
+        FAIL() << "door_delay returned without carrier";
+    } catch (const testpc::Exited& e) {
+        EXPECT_EQ(e.code, 105);
+    }
+    EXPECT_LT(m.host.ms, 5000u);
+}
+
+}  // namespace
