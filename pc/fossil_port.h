@@ -86,6 +86,7 @@ private:
 
     void transmit_loop();
     void write_some();
+    bool linger();
     void sleep_until_work();
     void discard_queued();
 
