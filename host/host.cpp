@@ -9,6 +9,7 @@
 #include "host/lines.h"
 #include "host/linux_host.h"
 #include "host/terminal_modes.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -43,7 +44,6 @@ void host_start() {
     catch_signal(SIGHUP);  // a caller line on a terminal takes it over
     linux_host = new host::LinuxHost;
     machine = new pc::Machine(*linux_host);
-    linux_host->attach(*machine);
 
     char error[256];
     if (!host::attach_lines(machine->fossil, error, sizeof error)) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "host/lines.h"
+#include "pc/machine.h"
 
 namespace host {
 
@@ -37,7 +38,7 @@ void LinuxHost::idle() {
     sysop_.going_idle(monotonic_ms());
     constexpr int most = pc::Fossil::port_count + 1;
     int descriptors[most];
-    int n = machine_->fossil.poll_fds(descriptors, pc::Fossil::port_count);
+    int n = pc::machine().fossil.poll_fds(descriptors, pc::Fossil::port_count);
     if (sysop_.key_fd() >= 0)
         descriptors[n++] = sysop_.key_fd();
     pollfd fds[most];
@@ -99,8 +100,8 @@ void LinuxHost::start_sysop(bool headless) {
         return;
     sysop_started_ = true;
     bool stdio_is_line = headless || line_uses_fd(0) || line_uses_fd(1);
-    sysop_.start(SysopConsole::config_from_environment(stdio_is_line), machine_->video,
-                 machine_->keyboard);
+    sysop_.start(SysopConsole::config_from_environment(stdio_is_line), pc::machine().video,
+                 pc::machine().keyboard);
     if (!early_out_.empty())
         sysop_.stdout_written(early_out_.data(), early_out_.size());
     early_out_.clear();

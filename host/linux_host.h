@@ -6,7 +6,6 @@
 
 #include "host/sysop_console.h"
 #include "pc/host.h"
-#include "pc/machine.h"
 
 namespace host {
 
@@ -23,8 +22,6 @@ public:
     [[noreturn]] void exit(int code) override;
     [[noreturn]] void exit_now(int code) override;
 
-    // The machine this host runs; set once, before the door starts.
-    void attach(pc::Machine& machine) { machine_ = &machine; }
     // Gives everything back: the sysop's terminal and the caller lines.
     // Safe to call more than once.
     void finish();
@@ -32,7 +29,6 @@ public:
 private:
     void start_sysop(bool headless);
 
-    pc::Machine* machine_ = nullptr;
     SysopConsole sysop_;
     bool sysop_started_ = false;
     std::string early_out_;  // standard output before the console started

@@ -10,13 +10,13 @@ using namespace telnet;
 
 namespace {
 // What the door does: echo, no go-aheads, 8-bit data.
-bool door_does(std::uint8_t option) { return option == ECHO || option == SGA || option == BINARY; }
+bool door_does(std::uint8_t option) { return option == OPT_ECHO || option == OPT_SGA || option == OPT_BINARY; }
 // What the caller may do: no go-aheads, 8-bit data.
-bool caller_may(std::uint8_t option) { return option == SGA || option == BINARY; }
+bool caller_may(std::uint8_t option) { return option == OPT_SGA || option == OPT_BINARY; }
 }  // namespace
 
 void TelnetCodec::offer() {
-    for (std::uint8_t option : {ECHO, SGA}) {
+    for (std::uint8_t option : {OPT_ECHO, OPT_SGA}) {
         ours_[option] = offered_[option] = true;
         reply(WILL, option);
     }

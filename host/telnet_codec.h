@@ -12,7 +12,7 @@ namespace host {
 namespace telnet {
 constexpr std::uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251;
 constexpr std::uint8_t SB = 250, SE = 240;
-constexpr std::uint8_t BINARY = 0, ECHO = 1, SGA = 3;
+constexpr std::uint8_t OPT_BINARY = 0, OPT_ECHO = 1, OPT_SGA = 3;
 }  // namespace telnet
 
 class TelnetCodec {

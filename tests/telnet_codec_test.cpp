@@ -46,7 +46,7 @@ TEST(TelnetCodecTest, DataComesOutWhereverTheInputIsCut) {
         {"a\r\nb\r\0c\rd\r\r\n"s, "a\rb\rc\rd\r\r"},
         {bytes({'x', IAC, 241, 'y', IAC, 249, 'z'}), "xyz"},  // NOP, GA
         {bytes({'a', IAC, SB, 24, 0, 'v', 't', IAC, IAC, 1, IAC, SE, 'b'}), "ab"},
-        {bytes({IAC, WILL, SGA, 'q', IAC, DO, ECHO, 'r'}), "qr"},
+        {bytes({IAC, WILL, OPT_SGA, 'q', IAC, DO, OPT_ECHO, 'r'}), "qr"},
     };
     for (const Case& c : cases)
         for (std::size_t step : {1u, 2u, 3u, 100u}) {
@@ -66,25 +66,25 @@ TEST(TelnetCodecTest, EscapesIacGoingOut) {
 TEST(TelnetCodecTest, OffersEchoAndSuppressGoAhead) {
     host::TelnetCodec codec;
     codec.offer();
-    EXPECT_EQ(replies(codec), bytes({IAC, WILL, ECHO, IAC, WILL, SGA}));
+    EXPECT_EQ(replies(codec), bytes({IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA}));
 }
 
 TEST(TelnetCodecTest, AnswersOnlyWhatChangesAState) {
     struct Step {
         std::string in, answer;
     } steps[] = {
-        {bytes({IAC, DO, ECHO}), ""},                 // agrees to our offer
-        {bytes({IAC, DO, SGA}), ""},
+        {bytes({IAC, DO, OPT_ECHO}), ""},                 // agrees to our offer
+        {bytes({IAC, DO, OPT_SGA}), ""},
         {bytes({IAC, DO, 24}), bytes({IAC, WONT, 24})},  // terminal type: no
         {bytes({IAC, WILL, 31}), bytes({IAC, DONT, 31})},  // window size: no
-        {bytes({IAC, WILL, SGA}), bytes({IAC, DO, SGA})},
-        {bytes({IAC, WILL, SGA}), ""},                // already so
-        {bytes({IAC, DO, BINARY}), bytes({IAC, WILL, BINARY})},
-        {bytes({IAC, DONT, ECHO}), bytes({IAC, WONT, ECHO})},
-        {bytes({IAC, DONT, ECHO}), ""},
-        {bytes({IAC, WONT, SGA}), bytes({IAC, DONT, SGA})},
+        {bytes({IAC, WILL, OPT_SGA}), bytes({IAC, DO, OPT_SGA})},
+        {bytes({IAC, WILL, OPT_SGA}), ""},                // already so
+        {bytes({IAC, DO, OPT_BINARY}), bytes({IAC, WILL, OPT_BINARY})},
+        {bytes({IAC, DONT, OPT_ECHO}), bytes({IAC, WONT, OPT_ECHO})},
+        {bytes({IAC, DONT, OPT_ECHO}), ""},
+        {bytes({IAC, WONT, OPT_SGA}), bytes({IAC, DONT, OPT_SGA})},
         {bytes({IAC, WONT, 31}), ""},
-        {bytes({IAC, WILL, ECHO}), bytes({IAC, DONT, ECHO})},  // caller echoing us: no
+        {bytes({IAC, WILL, OPT_ECHO}), bytes({IAC, DONT, OPT_ECHO})},  // caller echoing us: no
     };
     host::TelnetCodec codec;
     codec.offer();
@@ -99,7 +99,7 @@ TEST(TelnetCodecTest, RefusalOfAnOfferNeedsNoAnswer) {
     host::TelnetCodec codec;
     codec.offer();
     replies(codec);
-    decode(codec, bytes({IAC, DONT, ECHO}), 1);
+    decode(codec, bytes({IAC, DONT, OPT_ECHO}), 1);
     EXPECT_EQ(replies(codec), "");
 }
 

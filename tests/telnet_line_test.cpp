@@ -36,7 +36,7 @@ protected:
     }
     void open() {
         ASSERT_EQ(fossil(0x04).ax, 0x1954);
-        ASSERT_EQ(read_fd(sv[1], 6), bytes({IAC, WILL, ECHO, IAC, WILL, SGA}));
+        ASSERT_EQ(read_fd(sv[1], 6), bytes({IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA}));
     }
 
     QuickHost h;
@@ -55,7 +55,7 @@ TEST_F(TelnetLineTest, OffersWhenThePortOpensAndEscapesBothWays) {
 
 TEST_F(TelnetLineTest, AnswersNegotiationWhileTheDoorIsQuiet) {
     open();
-    write_fd(sv[1], bytes({IAC, DO, ECHO, IAC, WILL, 31, 'k', IAC, DO, 24}));
+    write_fd(sv[1], bytes({IAC, DO, OPT_ECHO, IAC, WILL, 31, 'k', IAC, DO, 24}));
     EXPECT_EQ(receive(1), "k");
     EXPECT_EQ(read_fd(sv[1], 6), bytes({IAC, DONT, 31, IAC, WONT, 24}));
 }
