@@ -17,6 +17,8 @@ namespace host {
 namespace {
 // What a start-up failure may write before the console knows where to go.
 constexpr std::size_t early_out_limit = 64 * 1024;
+// How long the last output may take to leave at exit.
+constexpr int exit_flush_ms = 5000;
 }  // namespace
 
 std::time_t LinuxHost::time_now() { return ::time(nullptr); }
@@ -83,9 +85,11 @@ void LinuxHost::exit_now(int code) {
     ::_exit(code);
 }
 
-// A run that ends before its first key wait has shown nothing worth a
-// screen: what it wrote goes to the log as in a headless run.
+// What the driver took reaches the caller before the process ends. A run
+// that ends before its first key wait has shown nothing worth a screen:
+// what it wrote goes to the log as in a headless run.
 void LinuxHost::finish() {
+    pc::machine().fossil.flush(exit_flush_ms);
     start_sysop(true);
     sysop_.finish();
     restore_terminals();

@@ -192,6 +192,15 @@ void FossilPort::wait_for_progress(int ms) {
     door_waiting_.store(false);
 }
 
+void FossilPort::flush(int ms) {
+    if (!thread_.joinable())
+        return flush_here();
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!ring_.empty() && !hung_up_ && line_->carrier() &&
+           std::chrono::steady_clock::now() < until)
+        wait_for_progress(10);
+}
+
 void FossilPort::fill_rx() {
     if (hung_up_ || rx_count_ == rx_capacity)
         return;
