@@ -142,6 +142,8 @@ void DoorProcess::hang_up() {
     caller_ = -1;
 }
 
+void DoorProcess::signal(int sig) { kill(pid_, sig); }
+
 int DoorProcess::wait() {
     int status = 0;
     waitpid(pid_, &status, 0);

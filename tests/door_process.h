@@ -41,6 +41,7 @@ public:
     std::string read_to_end(int timeout_ms = 10000);
     void send(const std::string& bytes);
     void hang_up();
+    void signal(int sig);
     // Waits for the process; its exit code, or 128 + signal.
     int wait();
     // What the door wrote on its standard error (the BBS's log).

@@ -44,6 +44,10 @@ public:
         return run(tmux(std::string("capture-pane -p") + (colours ? " -e" : "") + " -t door"));
     }
     void keys(const std::string& keys) const { run(tmux("send-keys -t door " + keys)); }
+    // Sends a signal to the program running in the pane.
+    void signal(const std::string& name) const {
+        run("kill -" + name + " $(pgrep -f '^" TANDREL_TESTDOOR " DOOR.SYS')");
+    }
 
     // Waits for the pane to show `text`; the door is a real process on a
     // real terminal, so this polls its screen, for ten seconds at most.
@@ -111,6 +115,14 @@ TEST_F(SysopViewRun, ShowsTheLocalScreenAndEndsOnAltX) {
 
     EXPECT_EQ(end_with("M-x"), "100");
     // The terminal's modes are as they were before the door.
+    EXPECT_EQ(read_file(dir.file("before.txt")), read_file(dir.file("after.txt")));
+}
+
+// A BBS ending the door with SIGTERM still gets the terminal back.
+TEST_F(SysopViewRun, TerminationGivesTheTerminalBack) {
+    tmux.signal("TERM");
+    ASSERT_TRUE(tmux.wait_for("DONE")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("EXIT=143"), std::string::npos) << tmux.screen();
     EXPECT_EQ(read_file(dir.file("before.txt")), read_file(dir.file("after.txt")));
 }
 

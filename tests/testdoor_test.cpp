@@ -2,6 +2,7 @@
 // line, and a drop file, driven as a caller would drive it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "tests/door_process.h"
@@ -112,6 +113,17 @@ TEST_F(TestDoorRun, TheCallerHangsUpAtThePrompt) {
     DoorProcess door(dir.path(), {"DOOR.SYS"});
     ASSERT_TRUE(door.expect("Press Enter to continue"));
     door.hang_up();
+    EXPECT_EQ(door.wait(), 105);
+    EXPECT_NE(door.stderr_text().find("Lost carrier..."), std::string::npos);
+}
+
+// A BBS that sees its caller go sends SIGHUP: the door treats it as the
+// carrier dropping, and its shut-down still runs.
+TEST_F(TestDoorRun, HangupSignalIsALostCarrier) {
+    dir.write("DOOR.SYS", e2e::door_sys());
+    DoorProcess door(dir.path(), {"DOOR.SYS"});
+    ASSERT_TRUE(door.expect("Press Enter to continue"));
+    door.signal(SIGHUP);
     EXPECT_EQ(door.wait(), 105);
     EXPECT_NE(door.stderr_text().find("Lost carrier..."), std::string::npos);
 }
