@@ -47,22 +47,22 @@ bool copy(char* dst, std::size_t size, const char* src, std::size_t n) {
 }
 
 // The value after any "telnet:".
-bool parse_kind(const char* v, LineSpec* spec) {
+bool parse_kind(const char* v, LineChoice* choice) {
     const char* rest;
     long n;
     if (std::strcmp(v, "stdio") == 0) {
-        spec->kind = LineSpec::STDIO;
+        choice->kind = LineChoice::STDIO;
         return true;
     }
     if (starts(v, "fd:", &rest)) {
-        spec->kind = LineSpec::FD;
+        choice->kind = LineChoice::FD;
         if (!number(rest, INT_MAX, &n))
             return false;
-        spec->fd = static_cast<int>(n);
+        choice->fd = static_cast<int>(n);
         return true;
     }
     if (starts(v, "tcp:", &rest)) {
-        spec->kind = LineSpec::TCP;
+        choice->kind = LineChoice::TCP;
         const char* colon = std::strrchr(rest, ':');
         if (!colon || !number(colon + 1, 65535, &n) || n == 0)
             return false;
@@ -71,32 +71,32 @@ bool parse_kind(const char* v, LineSpec* spec) {
             ++rest;
             len -= 2;
         }
-        return copy(spec->where, sizeof spec->where, rest, len) &&
-               copy(spec->port, sizeof spec->port, colon + 1, std::strlen(colon + 1));
+        return copy(choice->where, sizeof choice->where, rest, len) &&
+               copy(choice->port, sizeof choice->port, colon + 1, std::strlen(colon + 1));
     }
     if (starts(v, "unix:", &rest)) {
-        spec->kind = LineSpec::UNIX;
-        return copy(spec->where, sizeof spec->where, rest, std::strlen(rest));
+        choice->kind = LineChoice::UNIX;
+        return copy(choice->where, sizeof choice->where, rest, std::strlen(rest));
     }
     if (v[0] == '/') {
-        spec->kind = LineSpec::DEVICE;
-        return copy(spec->where, sizeof spec->where, v, std::strlen(v));
+        choice->kind = LineChoice::DEVICE;
+        return copy(choice->where, sizeof choice->where, v, std::strlen(v));
     }
     return false;
 }
 
 }  // namespace
 
-bool parse_line_spec(const char* name, const char* value, LineSpec* spec, char* error,
+bool parse_line_choice(const char* name, const char* value, LineChoice* choice, char* error,
                      std::size_t size) {
-    *spec = LineSpec();
+    *choice = LineChoice();
     const char* v = value;
     if (std::strcmp(v, "none") == 0) {
-        spec->kind = LineSpec::NONE;
+        choice->kind = LineChoice::NONE;
         return true;
     }
-    spec->telnet = starts(value, "telnet:", &v);
-    if (parse_kind(v, spec))
+    choice->telnet = starts(value, "telnet:", &v);
+    if (parse_kind(v, choice))
         return true;
     std::snprintf(error, size,
                   "%s=\"%s\" is not a caller line: use stdio, fd:N, tcp:HOST:PORT, unix:PATH, "
@@ -106,28 +106,28 @@ bool parse_line_spec(const char* name, const char* value, LineSpec* spec, char* 
     return false;
 }
 
-std::unique_ptr<pc::Line> make_line(const LineSpec& spec, const char* label) {
+std::unique_ptr<pc::Line> make_line(const LineChoice& choice, const char* label) {
     std::unique_ptr<pc::Line> line;
-    switch (spec.kind) {
-    case LineSpec::NONE:
+    switch (choice.kind) {
+    case LineChoice::NONE:
         return nullptr;
-    case LineSpec::STDIO:
+    case LineChoice::STDIO:
         line = std::make_unique<FdLine>(label, STDIN_FILENO, STDOUT_FILENO);
         break;
-    case LineSpec::FD:
-        line = std::make_unique<FdLine>(label, spec.fd, spec.fd);
+    case LineChoice::FD:
+        line = std::make_unique<FdLine>(label, choice.fd, choice.fd);
         break;
-    case LineSpec::TCP:
-        line = std::make_unique<SocketLine>(label, spec.where, spec.port);
+    case LineChoice::TCP:
+        line = std::make_unique<SocketLine>(label, choice.where, choice.port);
         break;
-    case LineSpec::UNIX:
-        line = std::make_unique<SocketLine>(label, spec.where, nullptr);
+    case LineChoice::UNIX:
+        line = std::make_unique<SocketLine>(label, choice.where, nullptr);
         break;
-    case LineSpec::DEVICE:
-        line = std::make_unique<SerialLine>(label, spec.where);
+    case LineChoice::DEVICE:
+        line = std::make_unique<SerialLine>(label, choice.where);
         break;
     }
-    if (spec.telnet)
+    if (choice.telnet)
         line = std::make_unique<TelnetLine>(std::move(line));
     return line;
 }

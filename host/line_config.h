@@ -8,7 +8,7 @@
 
 namespace host {
 
-struct LineSpec {
+struct LineChoice {
     enum Kind { STDIO, FD, TCP, UNIX, DEVICE, NONE } kind = STDIO;
     bool telnet = false;
     int fd = -1;
@@ -18,10 +18,10 @@ struct LineSpec {
 
 // Reads one value ("stdio", "fd:3", "telnet:tcp:bbs:2323", "/dev/ttyS0",
 // "none", ...); false with a message naming `name` and the value.
-bool parse_line_spec(const char* name, const char* value, LineSpec* spec, char* error,
+bool parse_line_choice(const char* name, const char* value, LineChoice* choice, char* error,
                      std::size_t size);
 
-// The line a spec describes (null for none); `label` names it in messages.
-std::unique_ptr<pc::Line> make_line(const LineSpec& spec, const char* label);
+// The line a choice describes (null for none); `label` names it in messages.
+std::unique_ptr<pc::Line> make_line(const LineChoice& choice, const char* label);
 
 }  // namespace host

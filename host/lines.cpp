@@ -25,7 +25,7 @@ const FdLine* fd_line(pc::Line* line) {
 }  // namespace
 
 bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size) {
-    LineSpec specs[pc::Fossil::port_count];
+    LineChoice choices[pc::Fossil::port_count];
     char labels[pc::Fossil::port_count][160];
     for (int port = 0; port < pc::Fossil::port_count; ++port) {
         char name[16];
@@ -33,14 +33,14 @@ bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size) {
         const char* value = std::getenv(name);
         if (!value)
             value = "stdio";
-        if (!parse_line_spec(name, value, &specs[port], error, size))
+        if (!parse_line_choice(name, value, &choices[port], error, size))
             return false;
         std::snprintf(labels[port], sizeof labels[port], "%s=%s", name, value);
     }
     for (int port = 0; port < pc::Fossil::port_count; ++port) {
         fossil.attach(port, nullptr);
         delete lines[port];
-        lines[port] = make_line(specs[port], labels[port]).release();
+        lines[port] = make_line(choices[port], labels[port]).release();
         fossil.attach(port, lines[port], pc::Fossil::Transmit::thread);
     }
     return true;

@@ -13,6 +13,8 @@
 
 namespace {
 
+using testpc::exit_code;
+
 // A stand-in driver: answers each request with the next scripted (AH, AL),
 // or a fixed AX for function 04h.
 class FakeDriver : public pc::Device {
@@ -48,14 +50,6 @@ protected:
     ~FossilTest() override { door = DoorSession(); }
 
     void use_fake() { pc::set_vector(0x14, &fake); }
-    int exit_code(void (*fn)()) {
-        try {
-            fn();
-        } catch (const testpc::Exited& e) {
-            return e.code;
-        }
-        return -1;
-    }
     std::vector<std::uint8_t> functions() const {
         std::vector<std::uint8_t> out;
         for (const auto& r : m.requests(0x14))

@@ -7,40 +7,40 @@
 
 namespace {
 
-using host::LineSpec;
+using host::LineChoice;
 
 TEST(LineConfigTest, EveryWayOfReachingTheCaller) {
     struct Case {
         const char* value;
-        LineSpec::Kind kind;
+        LineChoice::Kind kind;
         bool telnet;
         int fd;
         const char* where;
         const char* port;
     } cases[] = {
-        {"stdio", LineSpec::STDIO, false, -1, "", ""},
-        {"telnet:stdio", LineSpec::STDIO, true, -1, "", ""},
-        {"fd:0", LineSpec::FD, false, 0, "", ""},
-        {"telnet:fd:17", LineSpec::FD, true, 17, "", ""},
-        {"tcp:bbs.example.org:2323", LineSpec::TCP, false, -1, "bbs.example.org", "2323"},
-        {"telnet:tcp:127.0.0.1:23", LineSpec::TCP, true, -1, "127.0.0.1", "23"},
-        {"tcp:[::1]:4000", LineSpec::TCP, false, -1, "::1", "4000"},
-        {"unix:/run/bbs/node1.sock", LineSpec::UNIX, false, -1, "/run/bbs/node1.sock", ""},
-        {"telnet:unix:/tmp/x", LineSpec::UNIX, true, -1, "/tmp/x", ""},
-        {"/dev/ttyS0", LineSpec::DEVICE, false, -1, "/dev/ttyS0", ""},
-        {"/dev/ttyUSB1", LineSpec::DEVICE, false, -1, "/dev/ttyUSB1", ""},
-        {"none", LineSpec::NONE, false, -1, "", ""},
+        {"stdio", LineChoice::STDIO, false, -1, "", ""},
+        {"telnet:stdio", LineChoice::STDIO, true, -1, "", ""},
+        {"fd:0", LineChoice::FD, false, 0, "", ""},
+        {"telnet:fd:17", LineChoice::FD, true, 17, "", ""},
+        {"tcp:bbs.example.org:2323", LineChoice::TCP, false, -1, "bbs.example.org", "2323"},
+        {"telnet:tcp:127.0.0.1:23", LineChoice::TCP, true, -1, "127.0.0.1", "23"},
+        {"tcp:[::1]:4000", LineChoice::TCP, false, -1, "::1", "4000"},
+        {"unix:/run/bbs/node1.sock", LineChoice::UNIX, false, -1, "/run/bbs/node1.sock", ""},
+        {"telnet:unix:/tmp/x", LineChoice::UNIX, true, -1, "/tmp/x", ""},
+        {"/dev/ttyS0", LineChoice::DEVICE, false, -1, "/dev/ttyS0", ""},
+        {"/dev/ttyUSB1", LineChoice::DEVICE, false, -1, "/dev/ttyUSB1", ""},
+        {"none", LineChoice::NONE, false, -1, "", ""},
     };
     for (const Case& c : cases) {
-        LineSpec spec;
+        LineChoice choice;
         char error[256];
-        ASSERT_TRUE(host::parse_line_spec("TANDREL_COM1", c.value, &spec, error, sizeof error))
+        ASSERT_TRUE(host::parse_line_choice("TANDREL_COM1", c.value, &choice, error, sizeof error))
             << c.value;
-        EXPECT_EQ(spec.kind, c.kind) << c.value;
-        EXPECT_EQ(spec.telnet, c.telnet) << c.value;
-        EXPECT_EQ(spec.fd, c.fd) << c.value;
-        EXPECT_STREQ(spec.where, c.where) << c.value;
-        EXPECT_STREQ(spec.port, c.port) << c.value;
+        EXPECT_EQ(choice.kind, c.kind) << c.value;
+        EXPECT_EQ(choice.telnet, c.telnet) << c.value;
+        EXPECT_EQ(choice.fd, c.fd) << c.value;
+        EXPECT_STREQ(choice.where, c.where) << c.value;
+        EXPECT_STREQ(choice.port, c.port) << c.value;
     }
 }
 
@@ -49,9 +49,9 @@ TEST(LineConfigTest, AnythingElseIsAnErrorNamingVariableAndValue) {
          {"", "STDIO", "com1", "fd:", "fd:x", "fd:-1", "fd:99999999999", "tcp:host",
           "tcp::23", "tcp:host:0", "tcp:host:65536", "tcp:host:http", "unix:", "telnet:",
           "telnet:none", "telnet:telnet:stdio", "dev/ttyS0", "none "}) {
-        LineSpec spec;
+        LineChoice choice;
         char error[512];
-        EXPECT_FALSE(host::parse_line_spec("TANDREL_COM3", value, &spec, error, sizeof error))
+        EXPECT_FALSE(host::parse_line_choice("TANDREL_COM3", value, &choice, error, sizeof error))
             << value;
         EXPECT_NE(std::string(error).find("TANDREL_COM3=\"" + std::string(value) + "\""),
                   std::string::npos)
@@ -61,9 +61,9 @@ TEST(LineConfigTest, AnythingElseIsAnErrorNamingVariableAndValue) {
 
 TEST(LineConfigTest, AnErrorNeverOverrunsItsBuffer) {
     std::string huge(10000, 'z');
-    LineSpec spec;
+    LineChoice choice;
     char error[32];
-    EXPECT_FALSE(host::parse_line_spec("TANDREL_COM1", huge.c_str(), &spec, error, sizeof error));
+    EXPECT_FALSE(host::parse_line_choice("TANDREL_COM1", huge.c_str(), &choice, error, sizeof error));
     EXPECT_EQ(std::string(error).size(), sizeof error - 1);
 }
 
