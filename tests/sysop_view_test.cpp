@@ -44,9 +44,11 @@ public:
         return run(tmux(std::string("capture-pane -p") + (colours ? " -e" : "") + " -t door"));
     }
     void keys(const std::string& keys) const { run(tmux("send-keys -t door " + keys)); }
-    // Sends a signal to the program running in the pane.
+    // Sends a signal to the door that this pane's shell is running (other
+    // tests may be running doors of their own).
     void signal(const std::string& name) const {
-        run("kill -" + name + " $(pgrep -f '^" TANDREL_TESTDOOR " DOOR.SYS')");
+        run("pkill -" + name + " -P $(" + tmux("display -p -t door '#{pane_pid}'") +
+            ") -f testdoor");
     }
 
     // Waits for the pane to show `text`; the door is a real process on a
