@@ -11,6 +11,7 @@ int Dos::write_stdout(const char* text, std::size_t n) {
             m_.console.put('\r');
         m_.console.put(static_cast<std::uint8_t>(text[i]));
     }
+    shown_since_idle_ = true;
     m_.host.stdout_written(text, n);
     return static_cast<int>(n);
 }
@@ -25,6 +26,7 @@ void Dos::interrupt(std::uint8_t vector, Regs& r) {
         break;
     case 0x29:
         m_.console.put(r.al);
+        shown_since_idle_ = true;
         break;
     default:
         break;
@@ -35,6 +37,7 @@ void Dos::int21(Regs& r) {
     switch (r.ah) {
     case 0x02:  // display output
         m_.console.put(r.dl);
+        shown_since_idle_ = true;
         r.al = r.dl;
         break;
     case 0x08:  // character input without echo
@@ -85,10 +88,16 @@ std::uint8_t Dos::read_char() {
     return k.al;
 }
 
-// INT 28h: nothing to do until a key or a caller byte arrives, so wait in
-// the host instead of spinning.
+// INT 28h. A door that is only waiting for a key has nothing to do until
+// one arrives, so it waits in the host instead of spinning. A door that
+// has shown or sent something since its last idle call is busy (polling
+// for a key between the lines of a listing) and goes on at once.
 void Dos::idle() {
-    if (m_.keyboard.has_key() || m_.fossil.rx_waiting())
+    std::uint32_t sent = m_.fossil.accepted();
+    bool busy = shown_since_idle_ || sent != sent_at_idle_;
+    shown_since_idle_ = false;
+    sent_at_idle_ = sent;
+    if (busy || m_.keyboard.has_key() || m_.fossil.rx_waiting())
         return;
     m_.host.idle();
 }

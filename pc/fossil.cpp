@@ -25,6 +25,14 @@ void Fossil::flush(int ms) {
             port->flush(ms);
 }
 
+std::uint32_t Fossil::accepted() const {
+    std::uint32_t n = 0;
+    for (const auto& port : ports_)
+        if (port)
+            n += port->accepted();
+    return n;
+}
+
 bool Fossil::rx_waiting() const {
     for (const auto& port : ports_)
         if (port && port->rx_waiting())

@@ -32,6 +32,8 @@ public:
     // ends, waiting `ms` at most for each.
     void flush(int ms);
 
+    // How many bytes the door has handed over on all ports (wraps).
+    std::uint32_t accepted() const;
     // Some port has received bytes waiting to be read.
     bool rx_waiting() const;
     // The descriptors the idle wait watches; returns how many it stored.

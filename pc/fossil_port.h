@@ -67,6 +67,8 @@ public:
     void flush(int ms);
 
     bool rx_waiting() const { return rx_count_ > 0; }
+    // How many bytes the door has handed over so far (wraps).
+    std::uint32_t accepted() const { return ring_.pushed(); }
     bool carrier();
     // What the idle wait watches: -1 once there is nothing to wait for.
     int poll_fd() const;

@@ -29,6 +29,8 @@ public:
         tail_seen_ = tail_.load(std::memory_order_seq_cst);
         return head_.load(std::memory_order_relaxed) - tail_seen_ == capacity;
     }
+    // How many bytes have been put in so far (wraps).
+    std::uint32_t pushed() const { return head_.load(std::memory_order_relaxed); }
     // Everything put in has been taken out (and so written).
     bool empty() const {
         return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire);

@@ -43,6 +43,23 @@ TEST(MachineTest, IdleAdvancesTheVirtualClockToTheNextSecondOrKey) {
     EXPECT_EQ(pc::time_now(), testpc::TestHost::epoch + 1);
 }
 
+// A door polling for a key between lines of output goes on at once; one
+// that only waits sleeps.
+TEST(MachineTest, IdleWaitsOnlyWhenNothingWasShownSinceTheLastIdle) {
+    testpc::TestMachine m;
+    m.host.ms = 400;
+    pc::Regs r;
+    r.al = 'x';
+    pc::intr(0x29, r);
+    pc::intr(0x28, r);
+    EXPECT_EQ(m.host.ms, 400u);
+    pc::intr(0x28, r);
+    EXPECT_EQ(m.host.ms, 1000u);
+    pc::stdout_puts("y");
+    pc::intr(0x28, r);
+    EXPECT_EQ(m.host.ms, 1000u);
+}
+
 TEST(MachineTest, TicksRunAtEighteenPointTwoASecond) {
     testpc::TestMachine m;
     m.host.ms = 10000;
