@@ -41,7 +41,7 @@ InProcessDoor::InProcessDoor(int door_fd) {
         std::perror("bench: DOOR.SYS");
         std::exit(2);
     }
-    line_ = std::make_unique<SocketLine>(door_fd);
+    line_ = std::make_unique<CountingLine>(std::make_unique<SocketLine>(door_fd));
     machine_.fossil.attach(0, line_.get(), pc::Fossil::Transmit::thread);
     std::snprintf(door.program_name, sizeof door.program_name, "BENCH");
     door_init("DOOR.SYS");

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "host/linux_host.h"
-#include "pc/line.h"
+#include "bench/counting_line.h"
 #include "pc/machine.h"
 
 namespace bench {
@@ -20,11 +20,14 @@ public:
     InProcessDoor(const InProcessDoor&) = delete;
     InProcessDoor& operator=(const InProcessDoor&) = delete;
 
+    // Writes the transmitter has made to the caller's line so far.
+    long line_writes() const { return line_->writes(); }
+
 private:
     // In this order: the machine (and its transmitter thread) goes before
     // the line it writes to.
     host::LinuxHost host_;
-    std::unique_ptr<pc::Line> line_;
+    std::unique_ptr<CountingLine> line_;
     pc::Machine machine_{host_};
 };
 

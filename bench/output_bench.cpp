@@ -75,6 +75,12 @@ std::uint64_t settle(bench::Drain& drain) {
     return seen;
 }
 
+std::int64_t thread_cpu_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 int throughput() {
     std::vector<std::string> pieces = ansi_pieces();
     bench::SocketPair raw_pair;
@@ -87,6 +93,8 @@ int throughput() {
 
     const int rounds = static_cast<int>(bench::env_long("BENCH_ROUNDS", 5));
     std::int64_t best_raw = INT64_MAX, best_remote = INT64_MAX, best_door = INT64_MAX;
+    std::int64_t remote_cpu = INT64_MAX, door_cpu = INT64_MAX;  // the door's thread alone
+    long remote_writes = 0;
     for (int round = 0; round < rounds; ++round) {
         std::int64_t t0 = bench::now_ns();
         for (const std::string& p : pieces)
@@ -97,16 +105,22 @@ int throughput() {
         best_raw = std::min(best_raw, bench::now_ns() - t0);
 
         t0 = bench::now_ns();
+        std::int64_t c0 = thread_cpu_ns();
+        long w0 = session.line_writes();
         for (const std::string& p : pieces)
             remote_puts(p.c_str());
+        remote_cpu = std::min(remote_cpu, thread_cpu_ns() - c0);
         door_base += text_size;
         if (!door_drain.wait_for(door_base, wait_ms))
             return 1;
         best_remote = std::min(best_remote, bench::now_ns() - t0);
+        remote_writes = session.line_writes() - w0;
 
         t0 = bench::now_ns();
+        c0 = thread_cpu_ns();
         for (const std::string& p : pieces)
             door_puts(p.c_str());
+        door_cpu = std::min(door_cpu, thread_cpu_ns() - c0);
         door_base += text_size;
         if (!door_drain.wait_for(door_base, wait_ms))
             return 1;
@@ -122,6 +136,13 @@ int throughput() {
     report_row("remote_puts throughput", result, ">= 50% of write(2)", remote >= raw / 2);
     std::snprintf(result, sizeof result, "%.0f MB/s (%.0f%% of write(2))", full, 100 * full / raw);
     report_row("door_puts throughput (caller + window)", result, ">= 100 MB/s", full >= 100);
+    std::snprintf(result, sizeof result, "%.1f ns remote_puts, %.1f ns door_puts",
+                  static_cast<double>(remote_cpu) / text_size, static_cast<double>(door_cpu) / text_size);
+    report_info("door thread CPU a character", result);
+    std::snprintf(result, sizeof result, "%ld writes a MB, %.0f bytes a write (remote_puts)",
+                  remote_writes * 1000000L / static_cast<long>(text_size),
+                  static_cast<double>(text_size) / static_cast<double>(std::max(remote_writes, 1L)));
+    report_info("transmitter writes", result);
     return 0;
 }
 
