@@ -53,7 +53,10 @@ DoorProcess::DoorProcess(const char* testdoor, bool on_line) {
         dup2(null, 1);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(err, 2);
-        dup2(pair[0], 3);  // without close-on-exec
+        if (pair[0] == 3)
+            fcntl(3, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
+        else
+            dup2(pair[0], 3);
         setenv("TANDREL_COM1", "fd:3", 1);
         unsetenv("TERM");
         char* argv[] = {const_cast<char*>(testdoor), const_cast<char*>("DOOR.SYS"), nullptr};

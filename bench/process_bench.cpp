@@ -111,6 +111,13 @@ bool key_latency(bench::DoorProcess& door) {
         for (long i = 0; i < block; ++i)
             echo_rt.push_back(round_trip(echo.caller(), 'a', 1));
     }
+    std::vector<double> letters, backspaces;
+    for (std::size_t i = 0; i < door_rt.size(); ++i)
+        (i % 2 == 0 ? letters : backspaces).push_back(door_rt[i]);
+    for (double p : {50.0, 90.0, 95.0, 99.0, 99.9, 100.0})
+        std::fprintf(stderr, "key echo p%g: door %.0f us (letter %.0f, backspace %.0f), plain echo %.0f us\n", p,
+                     us(bench::percentile(door_rt, p)), us(bench::percentile(letters, p)),
+                     us(bench::percentile(backspaces, p)), us(bench::percentile(echo_rt, p)));
     double door_median = bench::percentile(door_rt, 50), door_p99 = bench::percentile(door_rt, 99);
     double echo_median = bench::percentile(echo_rt, 50), echo_p99 = bench::percentile(echo_rt, 99);
     char result[128];
