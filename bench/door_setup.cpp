@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#if __has_include("host/fd_line.h")
+#include "host/fd_line.h"
+#else
 #include "bench/bench_line.h"
+#endif
 #include "kit/door.h"
 
 namespace bench {
@@ -41,7 +45,12 @@ InProcessDoor::InProcessDoor(int door_fd) {
         std::perror("bench: DOOR.SYS");
         std::exit(2);
     }
+    // The host's own descriptor line where the tree has it (TANDREL_COM1=fd:N).
+#if __has_include("host/fd_line.h")
+    line_ = std::make_unique<CountingLine>(std::make_unique<host::FdLine>("TANDREL_COM1=fd", door_fd, door_fd));
+#else
     line_ = std::make_unique<CountingLine>(std::make_unique<SocketLine>(door_fd));
+#endif
     machine_.fossil.attach(0, line_.get(), pc::Fossil::Transmit::thread);
     std::snprintf(door.program_name, sizeof door.program_name, "BENCH");
     door_init("DOOR.SYS");
