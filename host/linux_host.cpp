@@ -5,41 +5,111 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/lines.h"
 #include "pc/machine.h"
 
 namespace host {
+
+namespace {
+// What a start-up failure may write before the console knows where to go.
+constexpr std::size_t early_out_limit = 64 * 1024;
+// How long the last output may take to leave at exit.
+constexpr int exit_flush_ms = 5000;
+}  // namespace
 
 std::time_t LinuxHost::time_now() { return ::time(nullptr); }
 
 std::uint64_t LinuxHost::monotonic_ms() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000;
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000 +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000;
 }
 
 void LinuxHost::sleep_seconds(unsigned seconds) { ::sleep(seconds); }
 
-// Sleeps until a caller line has input or hangs up, or the wall clock
-// reaches its next whole second: nothing the kit watches changes sooner.
+// Sleeps until a key or caller byte arrives, a line hangs up, or the wall
+// clock reaches its next whole second: nothing the kit watches changes
+// sooner, so an idle door wakes about once a second.
 void LinuxHost::idle() {
-    pollfd fds[pc::Fossil::port_count];
-    int ports[pc::Fossil::port_count];
-    int n = pc::machine().fossil.poll_fds(ports, pc::Fossil::port_count);
+    start_sysop(false);
+    sysop_.going_idle(monotonic_ms());
+    constexpr int most = pc::Fossil::port_count + 1;
+    int descriptors[most];
+    int n = pc::machine().fossil.poll_fds(descriptors, pc::Fossil::port_count);
+    if (sysop_.key_fd() >= 0)
+        descriptors[n++] = sysop_.key_fd();
+    pollfd fds[most];
     for (int i = 0; i < n; ++i)
-        fds[i] = {ports[i], POLLIN, 0};
+        fds[i] = {descriptors[i], POLLIN, 0};
+
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     int ms = static_cast<int>(1000 - now.tv_nsec / 1000000);
+    int limit = sysop_.wait_limit_ms(monotonic_ms());
+    if (limit >= 0)
+        ms = std::min(ms, limit);
     ::poll(fds, static_cast<nfds_t>(n), ms);
+}
+
+void LinuxHost::poll_keyboard() {
+    start_sysop(false);
+    sysop_.poll_keys(monotonic_ms());
+}
+
+void LinuxHost::screen_touched() {
+    if (sysop_started_)
+        sysop_.screen_touched(monotonic_ms());
+}
+
+void LinuxHost::stdout_written(const char* text, std::size_t n) {
+    if (sysop_started_)
+        sysop_.stdout_written(text, n);
+    else if (early_out_.size() + n <= early_out_limit)
+        early_out_.append(text, n);
 }
 
 void LinuxHost::close_files() { std::fflush(nullptr); }
 
 void LinuxHost::exit(int code) { std::exit(code); }
 
-void LinuxHost::exit_now(int code) { ::_exit(code); }
+// From inside an exit handler: the C library's exit may not run again, so
+// give everything back here and leave at once.
+void LinuxHost::exit_now(int code) {
+    finish();
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+
+// What the driver took reaches the caller before the process ends. A run
+// that ends before its first key wait has shown nothing worth a screen:
+// what it wrote goes to the log as in a headless run.
+void LinuxHost::finish() {
+    pc::machine().fossil.flush(exit_flush_ms);
+    start_sysop(true);
+    sysop_.finish();
+    restore_terminals();
+}
+
+// The sysop's console starts at the first key wait, once start-up has
+// settled whether standard input and output are the caller's line (a
+// local session never opens its port, and the terminal is then the
+// sysop's).
+void LinuxHost::start_sysop(bool headless) {
+    if (sysop_started_)
+        return;
+    sysop_started_ = true;
+    bool stdio_is_line = headless || line_uses_fd(0) || line_uses_fd(1);
+    sysop_.start(SysopConsole::config_from_environment(stdio_is_line), pc::machine().video,
+                 pc::machine().keyboard);
+    if (!early_out_.empty())
+        sysop_.stdout_written(early_out_.data(), early_out_.size());
+    early_out_.clear();
+    early_out_.shrink_to_fit();
+}
 
 }  // namespace host

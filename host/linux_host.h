@@ -1,7 +1,10 @@
-// The Linux host under the emulated PC: real clocks, the idle wait in poll,
-// and the process exit.
+// The Linux host under the emulated PC: real clocks, the sysop's console,
+// the idle wait in poll, and the process exit.
 #pragma once
 
+#include <string>
+
+#include "host/sysop_console.h"
 #include "pc/host.h"
 
 namespace host {
@@ -12,9 +15,23 @@ public:
     std::uint64_t monotonic_ms() override;
     void sleep_seconds(unsigned seconds) override;
     void idle() override;
+    void poll_keyboard() override;
+    void screen_touched() override;
+    void stdout_written(const char* text, std::size_t n) override;
     void close_files() override;
     [[noreturn]] void exit(int code) override;
     [[noreturn]] void exit_now(int code) override;
+
+    // Gives everything back: the sysop's terminal and the caller lines.
+    // Safe to call more than once.
+    void finish();
+
+private:
+    void start_sysop(bool headless);
+
+    SysopConsole sysop_;
+    bool sysop_started_ = false;
+    std::string early_out_;  // standard output before the console started
 };
 
 }  // namespace host

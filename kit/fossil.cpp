@@ -23,22 +23,25 @@ bool takes_argument(std::uint8_t function) {
            function == 0x10 || function == 0x14;
 }
 
-// One request for door.com_port, in a fresh register block.
-pc::Regs request(std::uint8_t function, std::uint8_t argument) {
-    pc::Regs r;
-    if (takes_argument(function))
-        r.al = argument;
-    r.ah = function;
+// One request for door.com_port, in a fresh register block. AH and AL go in
+// as one word: every byte of output passes here.
+void request(pc::Regs& r, std::uint8_t function, std::uint8_t argument) {
+    r.ax = static_cast<std::uint16_t>(function << 8 | (takes_argument(function) ? argument : 0));
     r.dx = door.com_port;
     pc::intr(FOSSIL_INT, r);
-    return r;
+}
+
+std::uint8_t status_ah() {
+    pc::Regs r;
+    request(r, FN_STATUS, 0);
+    return r.ah;
 }
 
 // Function 08h: wait, watching carrier, until the driver's output is empty.
 void drain_output() {
     for (;;) {
         carrier_check();
-        if (request(FN_STATUS, 0).ah & OUTPUT_EMPTY)
+        if (status_ah() & OUTPUT_EMPTY)
             return;
     }
 }
@@ -52,7 +55,8 @@ std::uint8_t fossil_call(std::uint8_t function, std::uint8_t argument) {
         drain_output();
         return 0;
     }
-    pc::Regs r = request(function, argument);
+    pc::Regs r;
+    request(r, function, argument);
     switch (function) {
     case FN_INIT:
         if (r.ax != FOSSIL_SIGNATURE) {
@@ -73,11 +77,13 @@ std::uint8_t fossil_call(std::uint8_t function, std::uint8_t argument) {
 std::uint8_t carrier_check() {
     if (door.baud == 0)
         return 0;
-    pc::Regs r = request(FN_STATUS, 0);
+    pc::Regs r;
+    request(r, FN_STATUS, 0);
     if (r.al & CARRIER)
         return r.ah;
     pc::sleep_seconds(1);
-    r = request(FN_STATUS, 0);
+    r = pc::Regs();
+    request(r, FN_STATUS, 0);
     if (r.al & CARRIER)
         return r.ah;
     fossil_call(FN_DTR, 0);

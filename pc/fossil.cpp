@@ -19,6 +19,12 @@ Line* Fossil::line(int port) const {
     return port >= 0 && port < port_count && ports_[port] ? ports_[port]->line() : nullptr;
 }
 
+void Fossil::flush(int ms) {
+    for (const auto& port : ports_)
+        if (port && port->is_open())
+            port->flush(ms);
+}
+
 bool Fossil::rx_waiting() const {
     for (const auto& port : ports_)
         if (port && port->rx_waiting())

@@ -28,6 +28,10 @@ public:
     void attach(int port, Line* line, Transmit how = Transmit::direct);
     Line* line(int port) const;
 
+    // Lets every port's transmitter send what it holds before the program
+    // ends, waiting `ms` at most for each.
+    void flush(int ms);
+
     // Some port has received bytes waiting to be read.
     bool rx_waiting() const;
     // The descriptors the idle wait watches; returns how many it stored.

@@ -17,6 +17,8 @@ constexpr int room_wait_ms = 20;
 constexpr int status_wait_ms = 10;
 // How long a hang-up lets output queued before it go out.
 constexpr int hangup_drain_ms = 1000;
+// How long the transmitter watches an empty ring before it sleeps.
+constexpr int linger_us = 50;
 // The watchdog's reboot: the program ends at once, as a lost caller.
 constexpr int watchdog_exit = 105;
 }  // namespace
@@ -51,6 +53,8 @@ bool FossilPort::open() {
 
 std::uint16_t FossilPort::send_when_room(std::uint8_t byte) {
     if (thread_.joinable()) {
+        if (sleeping_.load())
+            wake_transmitter();
         std::unique_lock<std::mutex> lock(mutex_);
         door_waiting_.store(true);
         progress_.wait_for(lock, std::chrono::milliseconds(room_wait_ms),
@@ -178,12 +182,23 @@ void FossilPort::wake_transmitter() {
 }
 
 void FossilPort::wait_for_progress(int ms) {
+    if (sleeping_.load())
+        wake_transmitter();
     std::unique_lock<std::mutex> lock(mutex_);
     std::uint32_t before = ring_.taken();
     door_waiting_.store(true);
     progress_.wait_for(lock, std::chrono::milliseconds(ms),
                        [&] { return stop_ || ring_.taken() != before || ring_.empty(); });
     door_waiting_.store(false);
+}
+
+void FossilPort::flush(int ms) {
+    if (!thread_.joinable())
+        return flush_here();
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!ring_.empty() && !hung_up_ && line_->carrier() &&
+           std::chrono::steady_clock::now() < until)
+        wait_for_progress(10);
 }
 
 void FossilPort::fill_rx() {
@@ -217,11 +232,27 @@ void FossilPort::transmit_loop() {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals are the door's
     while (!stop_) {
-        if (held_ || ring_.empty())
-            sleep_until_work();
-        else
+        if (!held_ && !ring_.empty())
             write_some();
+        else if (!linger())
+            sleep_until_work();
     }
+}
+
+// A door that is writing a screenful refills the ring within microseconds:
+// watching it that long costs less than the door waking a sleeper.
+bool FossilPort::linger() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(linger_us);
+    do {
+        for (int i = 0; i < 32; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();  // and keep off the door's cache line
+#endif
+        }
+        if (!held_ && !ring_.empty())
+            return true;
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 void FossilPort::write_some() {
@@ -239,13 +270,17 @@ void FossilPort::write_some() {
 }
 
 // The door only wakes a transmitter it sees asleep. A byte put in just as
-// the transmitter falls asleep may miss that, so the first sleep is short.
+// the transmitter falls asleep may miss that, and so may a late wake-up
+// meant for bytes already written: so each time the transmitter newly
+// falls asleep it looks again shortly before it sleeps for good.
 void FossilPort::sleep_until_work() {
     std::unique_lock<std::mutex> lock(mutex_);
-    auto ready = [&] { return stop_ || (!held_ && !ring_.empty()); };
-    sleeping_.store(true);
-    if (!work_.wait_for(lock, std::chrono::milliseconds(1), ready))
-        work_.wait(lock, ready);
+    while (!stop_ && (held_ || ring_.empty())) {
+        if (!sleeping_.exchange(true))
+            work_.wait_for(lock, std::chrono::milliseconds(1));
+        else
+            work_.wait(lock);
+    }
     sleeping_.store(false);
 }
 

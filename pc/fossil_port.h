@@ -62,6 +62,10 @@ public:
     // 14h: with the watchdog on, carrier loss ends the program at once.
     void set_watchdog(bool on) { watchdog_ = on; }
 
+    // Waits until what the ring holds has gone out, the line is gone, or
+    // `ms` have passed: the program is ending and the transmitter with it.
+    void flush(int ms);
+
     bool rx_waiting() const { return rx_count_ > 0; }
     bool carrier();
     // What the idle wait watches: -1 once there is nothing to wait for.
@@ -86,6 +90,7 @@ private:
 
     void transmit_loop();
     void write_some();
+    bool linger();
     void sleep_until_work();
     void discard_queued();
 

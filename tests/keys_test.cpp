@@ -10,38 +10,23 @@
 #include "kit/local/window.h"
 #include "kit/output.h"
 #include "pc/crt.h"
+#include "tests/kit_session.h"
 #include "tests/test_machine.h"
 
 namespace {
 
+using testpc::exit_code;
+
 class KeysTest : public ::testing::Test {
 protected:
     KeysTest() {
-        door = DoorSession{};
-        door.screen_cols = 80;
-        door.screen_rows = 25;
-        door.video_seg = 0xB800;
-        std::strcpy(door.bg_code, "\x1b[40m");
-        win_set(0, 0, 79, 22);
-        door.time_end = pc::time_now() + 3600;
+        kittest::start_session(3600);
     }
     ~KeysTest() override { m.pc.fossil.attach(0, nullptr); }
 
     void go_online() {
         door.baud = 2400;
         m.pc.fossil.attach(0, &line);
-    }
-
-    // Runs f, which must end the process; returns the exit code.
-    template <class F>
-    int exit_code(F f) {
-        try {
-            f();
-        } catch (const testpc::Exited& e) {
-            return e.code;
-        }
-        ADD_FAILURE() << "the door did not end";
-        return -1;
     }
 
     // The keys door_getkey returns before the key z.

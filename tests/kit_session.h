@@ -22,18 +22,22 @@ inline void reset_kit() {
     win_fast(0);
 }
 
+// The record as start-up leaves it on an 80 x 25 screen, with
+// `seconds_left` to the deadline.
+inline void start_session(std::time_t seconds_left) {
+    reset_kit();
+    door.screen_cols = 80;
+    door.screen_rows = 25;
+    door.video_seg = 0xB800;
+    std::snprintf(door.bg_code, sizeof door.bg_code, "\x1b[40m");
+    door.time_end = pc::time_now() + seconds_left;
+}
+
 // A session as start-up leaves it on an 80 x 25 screen: local until
 // go_on_line, 30 minutes left, black background.
 class Session : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_kit();
-        door.screen_cols = 80;
-        door.screen_rows = 25;
-        door.video_seg = 0xB800;
-        std::snprintf(door.bg_code, sizeof door.bg_code, "\x1b[40m");
-        door.time_end = pc::time_now() + 1800;
-    }
+    void SetUp() override { start_session(1800); }
 
     void go_on_line(bool ansi) {
         m.pc.fossil.attach(0, &line);

@@ -11,22 +11,19 @@
 #include "kit/local/window.h"
 #include "pc/crt.h"
 #include "pc/intr.h"
+#include "tests/kit_session.h"
 #include "tests/test_machine.h"
 
 namespace {
+
+using testpc::exit_code;
 
 // An on-line session: the caller types, and what the editor echoes is what
 // it hands the driver to send.
 class LineInputTest : public ::testing::Test {
 protected:
     LineInputTest() {
-        door = DoorSession{};
-        door.screen_cols = 80;
-        door.screen_rows = 25;
-        door.video_seg = 0xB800;
-        std::strcpy(door.bg_code, "\x1b[40m");
-        win_set(0, 0, 79, 22);
-        door.time_end = pc::time_now() + 3600;
+        kittest::start_session(3600);
         door.baud = 2400;
         m.pc.fossil.attach(0, &line);
     }
@@ -38,17 +35,6 @@ protected:
             if ((r.ax >> 8) == 0x0B)
                 sent += static_cast<char>(r.ax & 0xFF);
         return sent;
-    }
-
-    template <class F>
-    int exit_code(F f) {
-        try {
-            f();
-        } catch (const testpc::Exited& e) {
-            return e.code;
-        }
-        ADD_FAILURE() << "the door did not end";
-        return -1;
     }
 
     testpc::TestMachine m;

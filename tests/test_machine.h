@@ -19,6 +19,18 @@ struct Exited {
     int code;
 };
 
+// Runs f, which should end the process; the code it ended with, or -1
+// when it returned.
+template <class F>
+int exit_code(F f) {
+    try {
+        f();
+    } catch (const Exited& e) {
+        return e.code;
+    }
+    return -1;
+}
+
 // One interrupt request as the kit made it.
 struct Request {
     std::uint8_t vector;

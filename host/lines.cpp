@@ -1,0 +1,58 @@
+// Choosing and binding the caller lines.
+#include "host/lines.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "host/fd_line.h"
+#include "host/line_config.h"
+#include "host/telnet_line.h"
+#include "host/terminal_modes.h"
+
+namespace host {
+
+namespace {
+// The lines live as long as the process: the driver's transmitters use
+// them until the very end.
+pc::Line* lines[pc::Fossil::port_count];
+
+const FdLine* fd_line(pc::Line* line) {
+    if (auto* telnet = dynamic_cast<TelnetLine*>(line))
+        line = &telnet->inner();
+    return dynamic_cast<const FdLine*>(line);
+}
+}  // namespace
+
+bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size) {
+    LineChoice choices[pc::Fossil::port_count];
+    char labels[pc::Fossil::port_count][160];
+    for (int port = 0; port < pc::Fossil::port_count; ++port) {
+        char name[16];
+        std::snprintf(name, sizeof name, "TANDREL_COM%d", port + 1);
+        const char* value = std::getenv(name);
+        if (!value)
+            value = "stdio";
+        if (!parse_line_choice(name, value, &choices[port], error, size))
+            return false;
+        std::snprintf(labels[port], sizeof labels[port], "%s=%s", name, value);
+    }
+    for (int port = 0; port < pc::Fossil::port_count; ++port) {
+        fossil.attach(port, nullptr);
+        delete lines[port];
+        lines[port] = make_line(choices[port], labels[port]).release();
+        fossil.attach(port, lines[port], pc::Fossil::Transmit::thread);
+    }
+    return true;
+}
+
+bool line_uses_fd(int fd) {
+    for (pc::Line* line : lines) {
+        const FdLine* f = fd_line(line);
+        if (f && f->uses_fd(fd))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace host

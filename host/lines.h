@@ -1,0 +1,23 @@
+// The caller lines of the FOSSIL ports, as the environment chooses them:
+// TANDREL_COM1 to TANDREL_COM8 (COM1 is port 0; unset means stdio). A line
+// is taken only when the door first uses its port, so a local session
+// leaves standard input and output alone.
+#pragma once
+
+#include <cstddef>
+
+#include "pc/fossil.h"
+
+namespace host {
+
+// Binds every port of `fossil` to its line. False, with a message naming
+// the variable and its value in `error`, when a value is not understood.
+bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size);
+// Gives every terminal a caller line made raw its modes back. Safe to call
+// from an exit handler and from a signal handler (it is also registered
+// with atexit once a terminal goes raw).
+void restore_terminals();
+// An open caller line reads or writes descriptor fd.
+bool line_uses_fd(int fd);
+
+}  // namespace host

@@ -1,0 +1,25 @@
+// A caller line that the door opens by connecting to the BBS, which waits
+// on a TCP port or a Unix socket.
+#pragma once
+
+#include "host/fd_line.h"
+
+namespace host {
+
+class SocketLine : public FdLine {
+public:
+    // TCP when `port` is given, else a Unix socket at `where`.
+    SocketLine(const char* label, const char* where, const char* port);
+
+    // Connects; says why on standard error when it cannot.
+    bool open() override;
+
+private:
+    int connect_tcp();
+    int connect_unix();
+
+    char where_[4096];
+    char port_[32];
+};
+
+}  // namespace host

@@ -1,0 +1,44 @@
+// A caller line that carries raw telnet: wraps another line and speaks the
+// protocol over it.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "host/telnet_codec.h"
+#include "pc/line.h"
+
+namespace host {
+
+class TelnetLine : public pc::Line {
+public:
+    explicit TelnetLine(std::unique_ptr<pc::Line> inner);
+
+    // Opens the line under it and makes the opening offers.
+    bool open() override;
+    long read(std::uint8_t* buf, std::size_t n) override;
+    long write(const std::uint8_t* buf, std::size_t n) override;
+    bool carrier() override { return inner_->carrier(); }
+    void hang_up() override { inner_->hang_up(); }
+    int poll_fd() const override { return inner_->poll_fd(); }
+
+    pc::Line& inner() const { return *inner_; }
+
+private:
+    static constexpr std::size_t chunk = 8192;
+
+    int send_replies();
+    void try_send_replies();
+
+    std::unique_ptr<pc::Line> inner_;
+    TelnetCodec codec_;        // its answers are kept under replies_mutex_
+    std::mutex replies_mutex_;
+    std::mutex write_mutex_;   // one writer on the line below at a time
+    std::atomic<bool> replies_owed_{false};
+    // Escaped data being written, for `pending_src_` bytes the driver gave.
+    std::uint8_t out_[2 * chunk];
+    std::size_t out_len_ = 0, out_done_ = 0, pending_src_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,242 @@
+// Caller lines over descriptors, through the FOSSIL driver and its
+// transmitter: socket pairs, pipes, a pseudo-terminal, hang-ups.
+#include "host/fd_line.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+
+#include <thread>
+
+#include "kit/door.h"
+#include "kit/fossil.h"
+#include "tests/line_helpers.h"
+
+namespace {
+
+using namespace linetest;
+
+class FdLineTest : public ::testing::Test {
+protected:
+    ~FdLineTest() override {
+        m.fossil.attach(0, nullptr);
+        for (int fd : close_)
+            ::close(fd);
+    }
+    void bind(pc::Line& line) {
+        m.fossil.attach(0, &line, pc::Fossil::Transmit::thread);
+        ASSERT_EQ(fossil(0x04).ax, 0x1954);
+    }
+    void pair(int* door_end, int* caller_end) {
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        *door_end = sv[0];
+        *caller_end = sv[1];
+        close_.push_back(sv[0]);
+        close_.push_back(sv[1]);
+    }
+
+    QuickHost h;
+    pc::Machine m{h};
+    std::vector<int> close_;
+};
+
+TEST_F(FdLineTest, SocketPairCarriesBytesBothWays) {
+    int door_end, caller;
+    pair(&door_end, &caller);
+    host::FdLine line("test", door_end, door_end);
+    bind(line);
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all += static_cast<char>(i);
+    send(all);
+    EXPECT_EQ(read_fd(caller, all.size()), all);
+    write_fd(caller, all);
+    EXPECT_EQ(receive(all.size()), all);
+    EXPECT_TRUE(carrier());
+}
+
+TEST_F(FdLineTest, StatusShowsOutputEmptyOnlyOnceWritten) {
+    int door_end, caller;
+    pair(&door_end, &caller);
+    host::FdLine line("test", door_end, door_end);
+    bind(line);
+    send("abc");
+    while (!(fossil(0x03).ah & 0x40)) {
+    }
+    // Once the status says empty, the bytes are in the caller's socket.
+    pollfd p = {caller, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 1);
+    EXPECT_EQ(read_fd(caller, 3), "abc");
+}
+
+TEST_F(FdLineTest, CallerThatClosesKeepsCarrierUntilItsBytesAreRead) {
+    int door_end, caller;
+    pair(&door_end, &caller);
+    host::FdLine line("test", door_end, door_end);
+    bind(line);
+    write_fd(caller, "john\ry");
+    ::shutdown(caller, SHUT_RDWR);
+    EXPECT_EQ(receive(6), "john\ry");
+    while (carrier()) {
+        pc::Regs idle;
+        pc::intr(0x28, idle);
+    }
+    // Writing to the closed socket does not kill the process.
+    send(std::string(100000, 'x'));
+    EXPECT_FALSE(carrier());
+    EXPECT_EQ(m.fossil.poll_fds(nullptr, 0), 0);
+}
+
+TEST_F(FdLineTest, FullTransmitRingTurnsBytesAwayAndLosesNone) {
+    int door_end, caller;
+    pair(&door_end, &caller);
+    int small = 4096;
+    setsockopt(door_end, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    host::FdLine line("test", door_end, door_end);
+    bind(line);
+    // Nobody reads: the ring fills and 0Bh starts saying "not taken".
+    std::size_t accepted = 0;
+    while (fossil(0x0B, static_cast<std::uint8_t>(accepted % 251)).ax == 1)
+        ++accepted;
+    EXPECT_GE(accepted, pc::TxRing::capacity);
+    EXPECT_FALSE(fossil(0x03).ah & 0x20);  // no room
+    // Now the caller reads; every byte turned away is offered again.
+    const std::size_t total = accepted + 300000;
+    std::string got;
+    std::thread reader([&] { got = read_fd(caller, total); });
+    for (std::size_t i = accepted; i < total; ++i)
+        while (fossil(0x0B, static_cast<std::uint8_t>(i % 251)).ax == 0) {
+        }
+    reader.join();
+    ASSERT_EQ(got.size(), total);
+    for (std::size_t i = 0; i < total; ++i)
+        if (static_cast<std::uint8_t>(got[i]) != i % 251) {
+            ADD_FAILURE() << "byte " << i;
+            break;
+        }
+}
+
+TEST_F(FdLineTest, PipesCarryBytesAndEndOfInputDropsCarrier) {
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    close_.insert(close_.end(), {in[0], out[0], out[1]});
+    host::FdLine line("test", in[0], out[1]);
+    bind(line);
+    send("menu\r\n");
+    EXPECT_EQ(read_fd(out[0], 6), "menu\r\n");
+    write_fd(in[1], "q");
+    ::close(in[1]);
+    EXPECT_EQ(receive(1), "q");
+    EXPECT_EQ(receive(1), "");  // then carrier goes
+    EXPECT_FALSE(carrier());
+}
+
+TEST_F(FdLineTest, CookedTerminalWithEchoGoesRawAndComesBack) {
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    close_.insert(close_.end(), {master, slave});
+    termios cooked;
+    tcgetattr(slave, &cooked);
+    cooked.c_lflag |= ICANON | ECHO | ISIG;
+    cooked.c_iflag |= ICRNL;
+    cooked.c_oflag |= OPOST | ONLCR;
+    tcsetattr(slave, TCSANOW, &cooked);
+    {
+        host::FdLine line("test", slave, slave);
+        bind(line);
+        write_fd(master, "a\r\x03\xe9");  // no line editing, no signal, 8 bits
+        EXPECT_EQ(receive(4), "a\r\x03\xe9");
+        send("x\n");
+        EXPECT_EQ(read_fd(master, 2), "x\n");  // no echo before, no CR added
+        EXPECT_TRUE(quiet(master));
+        m.fossil.attach(0, nullptr);
+    }
+    termios back;
+    tcgetattr(slave, &back);
+    EXPECT_TRUE(back.c_lflag & ICANON);
+    EXPECT_TRUE(back.c_lflag & ECHO);
+    EXPECT_TRUE(back.c_oflag & OPOST);
+}
+
+TEST_F(FdLineTest, TerminalHangupDropsCarrier) {
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    close_.push_back(slave);
+    host::FdLine line("test", slave, slave);
+    bind(line);
+    ::close(master);
+    EXPECT_EQ(receive(1), "");
+    EXPECT_FALSE(carrier());
+}
+
+TEST_F(FdLineTest, DescriptorThatIsNotOpenGetsNoDriver) {
+    host::FdLine line("TANDREL_COM1=fd:987", 987, 987);
+    m.fossil.attach(0, &line, pc::Fossil::Transmit::thread);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(fossil(0x04).ax, 0x1954);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("TANDREL_COM1=fd:987: descriptor 987"),
+              std::string::npos);
+}
+
+TEST_F(FdLineTest, LoweringDtrHangsUpAfterQueuedOutput) {
+    int door_end, caller;
+    pair(&door_end, &caller);
+    host::FdLine line("test", door_end, door_end);
+    bind(line);
+    send("bye");
+    fossil(0x06, 0);
+    EXPECT_FALSE(carrier());
+    EXPECT_EQ(read_fd(caller, 4), "bye");  // then end of file
+}
+
+// A caller who closes while the door waits: the kit's carrier watch ends
+// the door with 105, and no SIGPIPE on the way.
+TEST(FdLineDeathTest, CallerClosingEndsTheDoorWith105) {
+    EXPECT_EXIT(
+        {
+            int sv[2];
+            socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
+            QuickHost h;
+            pc::Machine m(h);
+            host::FdLine line("test", sv[0], sv[0]);
+            m.fossil.attach(0, &line, pc::Fossil::Transmit::thread);
+            door.baud = 2400;
+            fossil_call(0x04, 0);
+            ::close(sv[1]);
+            for (;;) {
+                for (char c : std::string("still here\r\n"))
+                    while (fossil_call(0x0B, static_cast<std::uint8_t>(c)) == 0)
+                        carrier_check();
+                carrier_check();
+            }
+        },
+        testing::ExitedWithCode(105), "");
+}
+
+TEST(FdLineDeathTest, SighupIsAHangupNotADeath) {
+    EXPECT_EXIT(
+        {
+            int sv[2];
+            socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
+            QuickHost h;
+            pc::Machine m(h);
+            host::FdLine line("test", sv[0], sv[0]);
+            m.fossil.attach(0, &line, pc::Fossil::Transmit::thread);
+            door.baud = 2400;
+            fossil_call(0x04, 0);
+            write_fd(sv[1], "y");
+            raise(SIGHUP);
+            // What came before the hang-up is still read, then carrier goes.
+            if (!(carrier_check() & 0x01) || fossil_call(0x02, 0) != 'y')
+                std::_Exit(1);
+            carrier_check();
+            std::_Exit(2);
+        },
+        testing::ExitedWithCode(105), "");
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The telnet state machine: data, escapes, negotiation and its answers,
+// commands cut anywhere, and input that never ends a command.
+#include "host/telnet_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace host::telnet;
+using namespace std::string_literals;
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list)
+        s += static_cast<char>(b);
+    return s;
+}
+
+// Decodes `in` in pieces of `step` bytes; returns the data.
+std::string decode(host::TelnetCodec& codec, const std::string& in, std::size_t step) {
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); i += step) {
+        std::string piece = in.substr(i, step);
+        std::size_t n = codec.decode(reinterpret_cast<std::uint8_t*>(piece.data()), piece.size());
+        out += piece.substr(0, n);
+    }
+    return out;
+}
+
+std::string replies(host::TelnetCodec& codec) {
+    std::size_t n;
+    const std::uint8_t* r = codec.replies(&n);
+    std::string s(reinterpret_cast<const char*>(r), n);
+    codec.replies_sent(n);
+    return s;
+}
+
+TEST(TelnetCodecTest, DataComesOutWhereverTheInputIsCut) {
+    struct Case {
+        std::string in, data;
+    } cases[] = {
+        {"plain", "plain"},
+        {bytes({'a', IAC, IAC, 'b'}), "a\xff" "b"},
+        {"a\r\nb\r\0c\rd\r\r\n"s, "a\rb\rc\rd\r\r"},
+        {bytes({'x', IAC, 241, 'y', IAC, 249, 'z'}), "xyz"},  // NOP, GA
+        {bytes({'a', IAC, SB, 24, 0, 'v', 't', IAC, IAC, 1, IAC, SE, 'b'}), "ab"},
+        {bytes({IAC, WILL, OPT_SGA, 'q', IAC, DO, OPT_ECHO, 'r'}), "qr"},
+    };
+    for (const Case& c : cases)
+        for (std::size_t step : {1u, 2u, 3u, 100u}) {
+            host::TelnetCodec codec;
+            EXPECT_EQ(decode(codec, c.in, step), c.data) << "step " << step;
+        }
+}
+
+TEST(TelnetCodecTest, EscapesIacGoingOut) {
+    std::string data = "a\xff\xff" "b";
+    std::uint8_t out[8];
+    std::size_t n = host::TelnetCodec::encode(reinterpret_cast<const std::uint8_t*>(data.data()),
+                                              data.size(), out);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), n), "a\xff\xff\xff\xff" "b");
+}
+
+TEST(TelnetCodecTest, OffersEchoAndSuppressGoAhead) {
+    host::TelnetCodec codec;
+    codec.offer();
+    EXPECT_EQ(replies(codec), bytes({IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA}));
+}
+
+TEST(TelnetCodecTest, AnswersOnlyWhatChangesAState) {
+    struct Step {
+        std::string in, answer;
+    } steps[] = {
+        {bytes({IAC, DO, OPT_ECHO}), ""},                 // agrees to our offer
+        {bytes({IAC, DO, OPT_SGA}), ""},
+        {bytes({IAC, DO, 24}), bytes({IAC, WONT, 24})},  // terminal type: no
+        {bytes({IAC, WILL, 31}), bytes({IAC, DONT, 31})},  // window size: no
+        {bytes({IAC, WILL, OPT_SGA}), bytes({IAC, DO, OPT_SGA})},
+        {bytes({IAC, WILL, OPT_SGA}), ""},                // already so
+        {bytes({IAC, DO, OPT_BINARY}), bytes({IAC, WILL, OPT_BINARY})},
+        {bytes({IAC, DONT, OPT_ECHO}), bytes({IAC, WONT, OPT_ECHO})},
+        {bytes({IAC, DONT, OPT_ECHO}), ""},
+        {bytes({IAC, WONT, OPT_SGA}), bytes({IAC, DONT, OPT_SGA})},
+        {bytes({IAC, WONT, 31}), ""},
+        {bytes({IAC, WILL, OPT_ECHO}), bytes({IAC, DONT, OPT_ECHO})},  // caller echoing us: no
+    };
+    host::TelnetCodec codec;
+    codec.offer();
+    replies(codec);
+    for (const Step& s : steps) {
+        EXPECT_EQ(decode(codec, s.in, 1), "");
+        EXPECT_EQ(replies(codec), s.answer) << testing::PrintToString(s.in);
+    }
+}
+
+TEST(TelnetCodecTest, RefusalOfAnOfferNeedsNoAnswer) {
+    host::TelnetCodec codec;
+    codec.offer();
+    replies(codec);
+    decode(codec, bytes({IAC, DONT, OPT_ECHO}), 1);
+    EXPECT_EQ(replies(codec), "");
+}
+
+TEST(TelnetCodecTest, EndlessSubnegotiationSwallowsButStaysSmall) {
+    host::TelnetCodec codec;
+    std::string in = bytes({IAC, SB, 24});
+    in += std::string(1 << 20, 'x');
+    EXPECT_EQ(decode(codec, in, 4096), "");
+    EXPECT_EQ(decode(codec, bytes({IAC, SE}) + "ok", 1), "ok");
+    EXPECT_LT(sizeof codec, 2048u);
+}
+
+TEST(TelnetCodecTest, FloodsOfNegotiationGetBoundedAnswers) {
+    host::TelnetCodec codec;
+    std::string in;
+    for (int i = 0; i < 100000; ++i)
+        in += bytes({IAC, DO, 24});
+    decode(codec, in, 4096);
+    std::size_t n;
+    codec.replies(&n);
+    EXPECT_GT(n, 0u);
+    EXPECT_LE(n, 240u);
+    EXPECT_EQ(n % 3, 0u);  // never half an answer
+}
+
+TEST(TelnetCodecTest, AMegabyteOfIacIsHalfAMegabyteOfData) {
+    host::TelnetCodec codec;
+    std::string in(1 << 20, '\xff');
+    std::string out = decode(codec, in, 4096);
+    EXPECT_EQ(out, std::string(1 << 19, '\xff'));
+}
+
+}  // namespace

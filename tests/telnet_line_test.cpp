@@ -1,0 +1,118 @@
+// Telnet over a real socket through the driver: the opening offers, data
+// escaped both ways, answers to negotiation, and hostile input.
+#include "host/telnet_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <thread>
+
+#include "host/fd_line.h"
+#include "tests/line_helpers.h"
+
+namespace {
+
+using namespace linetest;
+using namespace host::telnet;
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list)
+        s += static_cast<char>(b);
+    return s;
+}
+
+class TelnetLineTest : public ::testing::Test {
+protected:
+    TelnetLineTest() {
+        socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
+        line = std::make_unique<host::TelnetLine>(std::make_unique<host::FdLine>("test", sv[0], sv[0]));
+        m.fossil.attach(0, line.get(), pc::Fossil::Transmit::thread);
+    }
+    ~TelnetLineTest() override {
+        m.fossil.attach(0, nullptr);
+        ::close(sv[0]);
+        ::close(sv[1]);
+    }
+    void open() {
+        ASSERT_EQ(fossil(0x04).ax, 0x1954);
+        ASSERT_EQ(read_fd(sv[1], 6), bytes({IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA}));
+    }
+
+    QuickHost h;
+    pc::Machine m{h};
+    int sv[2];
+    std::unique_ptr<host::TelnetLine> line;
+};
+
+TEST_F(TelnetLineTest, OffersWhenThePortOpensAndEscapesBothWays) {
+    open();
+    send(std::string("a\xff" "b\r\n", 5));
+    EXPECT_EQ(read_fd(sv[1], 6), std::string("a\xff\xff" "b\r\n", 6));
+    write_fd(sv[1], std::string("x\xff\xffy\r\nz\r\0w", 11));
+    EXPECT_EQ(receive(7), "x\xffy\rz\rw");
+}
+
+TEST_F(TelnetLineTest, AnswersNegotiationWhileTheDoorIsQuiet) {
+    open();
+    write_fd(sv[1], bytes({IAC, DO, OPT_ECHO, IAC, WILL, 31, 'k', IAC, DO, 24}));
+    EXPECT_EQ(receive(1), "k");
+    EXPECT_EQ(read_fd(sv[1], 6), bytes({IAC, DONT, 31, IAC, WONT, 24}));
+}
+
+TEST_F(TelnetLineTest, AnswersNeverLandInsideOutput) {
+    open();
+    std::string out(200000, '\xff');
+    std::string got;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        got = read_fd(sv[1], 2 * out.size() + 3);
+        done = true;
+    });
+    std::thread negotiator([&] { write_fd(sv[1], bytes({IAC, WILL, 31})); });
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        while (fossil(0x0B, 0xFF).ax == 0) {
+        }
+        if (i % 4096 == 0)
+            fossil(0x03);  // reads the negotiation in the midst of output
+    }
+    negotiator.join();
+    // However late the answer is read, it goes out between escapes.
+    while (!done) {
+        fossil(0x03);
+        pc::Regs idle;
+        pc::intr(0x28, idle);
+    }
+    reader.join();
+    std::size_t at = got.find(bytes({IAC, DONT, 31}));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(at % 2, 0u);
+    got.erase(at, 3);
+    EXPECT_EQ(got, std::string(2 * out.size(), '\xff'));
+}
+
+TEST_F(TelnetLineTest, HostileInputLeavesTheLineWorking) {
+    open();
+    std::string junk = bytes({IAC, SB, 24});
+    junk += std::string(1 << 20, 'j');  // a subnegotiation that never ends...
+    junk += bytes({IAC, SE});
+    junk += std::string(1 << 20, '\xff');  // ...and a megabyte of 0xFF
+    junk += bytes({IAC, WILL});            // a command cut short
+    std::thread writer([&] { write_fd(sv[1], junk); });
+    std::string got = receive(1 << 19);
+    writer.join();
+    EXPECT_EQ(got, std::string(1 << 19, '\xff'));
+    write_fd(sv[1], bytes({31, 'e'}));  // the cut command ends
+    EXPECT_EQ(receive(1), "e");
+    EXPECT_EQ(read_fd(sv[1], 3), bytes({IAC, DONT, 31}));
+    EXPECT_TRUE(carrier());
+}
+
+TEST_F(TelnetLineTest, ClosingCallerDropsCarrier) {
+    open();
+    ::shutdown(sv[1], SHUT_RDWR);
+    EXPECT_EQ(receive(1), "");
+    EXPECT_FALSE(carrier());
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The test door end to end: the real binary, a socket pair as its caller
+// line, and a drop file, driven as a caller would drive it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "tests/door_process.h"
+
+namespace {
+
+using e2e::DoorProcess;
+using e2e::TempDir;
+
+const char* const fg[16] = {"\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m",
+                            "\x1b[0;31m", "\x1b[0;35m", "\x1b[0;33m", "\x1b[0;37m",
+                            "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
+                            "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m"};
+const char* const bg[8] = {"\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
+                           "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
+
+// What the caller receives from start-up to the end of the colour screen.
+std::string colour_screen(bool ansi) {
+    std::string cls = ansi ? "\x1b[0m\x1b[2J" : "\x0c";
+    std::string out = cls + (ansi ? "\x1b[0;1;37m" : "");
+    out += cls + "FIRST AN ANSI COLOUR TEST....\r\n\n";
+    std::string back = bg[0];
+    auto fore = [&](int c) {
+        if (ansi)
+            out += std::string(fg[c]) + back;
+    };
+    auto ground = [&](int c) {
+        back = bg[c];
+        if (ansi)
+            out += back;
+    };
+    const struct {
+        int fg, bg;
+        const char* text;
+    } steps[] = {{1, -1, "Dark Blue"},  {4, -1, "Dark Red"}, {2, -1, "Dark Green"},
+                 {5, -1, "Magenta"},    {6, -1, "Brown"},    {15, -1, "White"},
+                 {7, -1, "Grey"},       {14, -1, "Yellow"},  {3, -1, "Dark Cyan"},
+                 {15, 1, "Dark Blue"},  {-1, 4, "Dark Red"}, {-1, 2, "Dark Green"},
+                 {-1, 5, "Magenta"},    {-1, 6, "Brown"},    {-1, 0, "Black"},
+                 {0, 7, "Black on grey"}, {-1, 3, "Black on Dark Cyan"}, {7, 0, nullptr}};
+    for (const auto& s : steps) {
+        if (s.fg >= 0)
+            fore(s.fg);
+        if (s.bg >= 0)
+            ground(s.bg);
+        if (s.text)
+            out += std::string(s.text) + "\r\n";
+    }
+    return out + "\r\nPress Enter to continue";
+}
+
+std::string erase_prompt() {
+    std::string out;
+    for (int i = 0; i < 23; ++i)
+        out += "\b \b";
+    return out;
+}
+
+class TestDoorRun : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(TestDoorRun, ACallerGoesThroughEveryScreen) {
+    for (bool ansi : {true, false}) {
+        SCOPED_TRACE(ansi ? "ANSI" : "no ANSI");
+        dir.write("DOOR.SYS", e2e::door_sys({{20, ansi ? "GR" : "NG"}}));
+        DoorProcess door(dir.path(), {"DOOR.SYS"});
+
+        ASSERT_TRUE(door.expect("Press Enter to continue"));
+        EXPECT_EQ(door.received, colour_screen(ansi));
+        door.send("x\r");
+        ASSERT_TRUE(door.expect(erase_prompt()));
+
+        ASSERT_TRUE(door.expect("Press Enter to continue"));
+        std::string details = door.received.substr(door.received.find("A few"));
+        EXPECT_EQ(details,
+                  "A few of the details available about the on-line caller....\r\n\n"
+                  "CALLER:         Jane Doe\r\n"
+                  "LOCATION:       Leeds, UK\r\n"
+                  "DATE OF BIRTH:  <unknown>\r\n"
+                  "TELEPHONE:      0113 496 0000\r\n"
+                  "CONNECT:        38400 bps\r\n"
+                  "SECURITY:       50\r\n"
+                  "UPLOADS:        11\r\n"
+                  "DOWNLOADS:      22\r\n"
+                  "\r\nPress Enter to continue");
+        door.send("\r");
+
+        ASSERT_TRUE(door.expect("Now we illustrate one of the Tandrel input functions\r\n\n\n"
+                                "\r\nWhat is your name? "));
+        door.send("john smith\r");
+        ASSERT_TRUE(door.expect("John Smith\r\nYour name is \"John Smith\" is this correct? "));
+        door.send("n");
+        ASSERT_TRUE(door.expect("N\r\nWhat is your name? "));
+        door.send("jo\r");
+        ASSERT_TRUE(door.expect("Jo\r\nYour name is \"Jo\" is this correct? "));
+        door.send("y");
+        std::string cls = ansi ? "\x1b[0m\x1b[2J" : "\x0c";
+        EXPECT_EQ(door.read_to_end(),
+                  "Y" + cls + "Thanks for using the Tandrel test program.\r\n\r\n");
+        EXPECT_EQ(door.wait(), 0);
+    }
+}
+
+TEST_F(TestDoorRun, TheCallerHangsUpAtThePrompt) {
+    dir.write("DOOR.SYS", e2e::door_sys());
+    DoorProcess door(dir.path(), {"DOOR.SYS"});
+    ASSERT_TRUE(door.expect("Press Enter to continue"));
+    door.hang_up();
+    EXPECT_EQ(door.wait(), 105);
+    EXPECT_NE(door.stderr_text().find("Lost carrier..."), std::string::npos);
+}
+
+// A BBS that sees its caller go sends SIGHUP: the door treats it as the
+// carrier dropping, and its shut-down still runs.
+TEST_F(TestDoorRun, HangupSignalIsALostCarrier) {
+    dir.write("DOOR.SYS", e2e::door_sys());
+    DoorProcess door(dir.path(), {"DOOR.SYS"});
+    ASSERT_TRUE(door.expect("Press Enter to continue"));
+    door.signal(SIGHUP);
+    EXPECT_EQ(door.wait(), 105);
+    EXPECT_NE(door.stderr_text().find("Lost carrier..."), std::string::npos);
+}
+
+TEST_F(TestDoorRun, NoMinutesLeftEndsTheSession) {
+    dir.write("DOOR.SYS", e2e::door_sys({{19, "0"}}));
+    DoorProcess door(dir.path(), {"DOOR.SYS"});
+    EXPECT_TRUE(door.expect("\r\nSorry. Your daily time allowance has expired for today\r\n"));
+    EXPECT_EQ(door.wait(), 103);
+}
+
+TEST_F(TestDoorRun, NoDropFileEndsWith101) {
+    DoorProcess door(dir.path(), {});
+    EXPECT_EQ(door.wait(), 101);
+    EXPECT_NE(door.stderr_text().find("Couldn't open drop file"), std::string::npos);
+}
+
+TEST_F(TestDoorRun, AnUnboundPortEndsWith104) {
+    dir.write("DOOR.SYS", e2e::door_sys());
+    DoorProcess door(dir.path(), {"DOOR.SYS"}, {"TANDREL_COM1=none"});
+    EXPECT_EQ(door.wait(), 104);
+    EXPECT_NE(door.stderr_text().find("Fossil not responding...RTFM."), std::string::npos);
+}
+
+}  // namespace
