@@ -7,11 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#if __has_include("host/fd_line.h")
 #include "host/fd_line.h"
-#else
-#include "bench/bench_line.h"
-#endif
 #include "kit/door.h"
 
 namespace bench {
@@ -45,12 +41,8 @@ InProcessDoor::InProcessDoor(int door_fd) {
         std::perror("bench: DOOR.SYS");
         std::exit(2);
     }
-    // The host's own descriptor line where the tree has it (TANDREL_COM1=fd:N).
-#if __has_include("host/fd_line.h")
+    // The host's descriptor line, as TANDREL_COM1=fd:N gives it.
     line_ = std::make_unique<CountingLine>(std::make_unique<host::FdLine>("TANDREL_COM1=fd", door_fd, door_fd));
-#else
-    line_ = std::make_unique<CountingLine>(std::make_unique<SocketLine>(door_fd));
-#endif
     machine_.fossil.attach(0, line_.get(), pc::Fossil::Transmit::thread);
     std::snprintf(door.program_name, sizeof door.program_name, "BENCH");
     door_init("DOOR.SYS");

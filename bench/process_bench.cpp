@@ -96,6 +96,8 @@ bool key_latency(bench::DoorProcess& door) {
     EchoProcess echo;
     std::vector<double> door_rt, echo_rt;
     bench::discard_input(door.caller());
+    std::int64_t cpu0 = bench::cpu_ns(door.pid());
+    bench::Switches sw0 = bench::switches(door.pid());
     for (long done = 0; done < keys; done += block) {
         for (long i = 0; i < block; ++i) {
             // A letter is echoed as its capital (the name's first letter);
@@ -111,6 +113,8 @@ bool key_latency(bench::DoorProcess& door) {
         for (long i = 0; i < block; ++i)
             echo_rt.push_back(round_trip(echo.caller(), 'a', 1));
     }
+    std::int64_t door_cpu = bench::cpu_ns(door.pid()) - cpu0;
+    bench::Switches sw = bench::switches(door.pid());
     std::vector<double> letters, backspaces;
     for (std::size_t i = 0; i < door_rt.size(); ++i)
         (i % 2 == 0 ? letters : backspaces).push_back(door_rt[i]);
@@ -126,6 +130,10 @@ bool key_latency(bench::DoorProcess& door) {
     std::snprintf(result, sizeof result, "%.2fx (plain echo %.0f us median, %.0f us p99)", door_median / echo_median,
                   us(echo_median), us(echo_p99));
     report_row("key echo median vs plain echo", result, "<= 1.5x", door_median <= 1.5 * echo_median);
+    std::snprintf(result, sizeof result, "%.1f us CPU, %.1f wake-ups a key", us(static_cast<double>(door_cpu) / keys),
+                  static_cast<double>(sw.voluntary - sw0.voluntary) / static_cast<double>(keys));
+    report_info("key echo: the door's work", result);
+
     return true;
 }
 
