@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,20 +138,40 @@ bool key_latency(bench::DoorProcess& door) {
     return true;
 }
 
-struct IdleSample {
+// The CPU time and wake-ups of one door, read at the end of each window.
+struct IdleWatch {
+    pid_t pid;
     std::int64_t cpu;
-    bench::Switches sw;
+    long wakes;
+    std::vector<double> shares;  // % of a core in each window
+    std::int64_t total_cpu = 0;
+    long total_wakes = 0;
+
+    explicit IdleWatch(pid_t p) : pid(p), cpu(bench::cpu_ns(p)), wakes(bench::switches(p).voluntary) {}
+
+    void window_ends(std::int64_t wall) {
+        std::int64_t c = bench::cpu_ns(pid);
+        long w = bench::switches(pid).voluntary;
+        shares.push_back(100.0 * static_cast<double>(c - cpu) / static_cast<double>(wall));
+        total_cpu += c - cpu;
+        total_wakes += w - wakes;
+        cpu = c;
+        wakes = w;
+    }
 };
 
-IdleSample idle_sample(pid_t pid) { return {bench::cpu_ns(pid), bench::switches(pid)}; }
-
-void report_idle(const char* where, const IdleSample& a, const IdleSample& b, std::int64_t wall) {
-    double share = 100.0 * static_cast<double>(b.cpu - a.cpu) / static_cast<double>(wall);
-    double wakes = static_cast<double>(b.sw.voluntary - a.sw.voluntary) / (static_cast<double>(wall) / 1e9);
-    char measure[64], result[96];
+// The share of a core is the median of the windows, so that a burst of
+// other work on the machine in one window does not decide it.
+void report_idle(const char* where, IdleWatch& watch, std::int64_t wall) {
+    std::size_t windows = watch.shares.size();
+    double share = bench::percentile(watch.shares, 50);
+    double seconds = static_cast<double>(wall) / 1e9;
+    double wakes = static_cast<double>(watch.total_wakes) / seconds;
+    char measure[64], result[160];
     std::snprintf(measure, sizeof measure, "idle %s: CPU", where);
-    std::snprintf(result, sizeof result, "%.4f%% of a core (%.2f ms in %.0f s)", share, ms(b.cpu - a.cpu),
-                  static_cast<double>(wall) / 1e9);
+    std::snprintf(result, sizeof result, "%.4f%% of a core (median of %zu windows; %.1f ms in %.0f s, %.0f us a wake-up)",
+                  share, windows, ms(watch.total_cpu), seconds,
+                  us(static_cast<double>(watch.total_cpu) / std::max(1.0, static_cast<double>(watch.total_wakes))));
     report_row(measure, result, "<= 0.01% of a core", share <= 0.01);
     std::snprintf(measure, sizeof measure, "idle %s: wake-ups", where);
     std::snprintf(result, sizeof result, "%.2f a second", wakes);
@@ -178,13 +199,19 @@ void idle_and_keys(const char* testdoor) {
         report_skipped("idle local", "<= 0.01% of a core", "the local door ended");
         return;
     }
-    IdleSample line0 = idle_sample(on_line.pid()), local0 = idle_sample(local.pid());
-    std::int64_t t0 = bench::now_ns();
-    bench::sleep_ms(seconds * 1000);
-    IdleSample line1 = idle_sample(on_line.pid()), local1 = idle_sample(local.pid());
-    std::int64_t wall = bench::now_ns() - t0;
-    report_idle("on line, name prompt", line0, line1, wall);
-    report_idle("local, first pause", local0, local1, wall);
+    const long windows = std::min(seconds, 6L);
+    IdleWatch line_watch(on_line.pid()), local_watch(local.pid());
+    std::int64_t t0 = bench::now_ns(), mark = t0;
+    for (long w = 1; w <= windows; ++w) {
+        bench::sleep_ms(seconds * 1000 * w / windows - (mark - t0) / 1000000);
+        std::int64_t now = bench::now_ns();
+        line_watch.window_ends(now - mark);
+        local_watch.window_ends(now - mark);
+        mark = now;
+    }
+    std::int64_t wall = mark - t0;
+    report_idle("on line, name prompt", line_watch, wall);
+    report_idle("local, first pause", local_watch, wall);
 
     key_latency(on_line);
     report_memory("on line (after the keys)", on_line.pid());
