@@ -70,8 +70,9 @@ void Video::interrupt(std::uint8_t, Regs& r) {
         set_cursor(r.dh, r.dl);
         break;
     case 0x03:  // read cursor position
-        r.dh = static_cast<std::uint8_t>(row_);
-        r.dl = static_cast<std::uint8_t>(col_);
+        // DH row, DL column, stored as one word: the writer reads them back
+        // at once, and two byte stores would stall that read.
+        r.dx = static_cast<std::uint16_t>((row_ & 0xFF) << 8 | (col_ & 0xFF));
         r.cx = 0x0607;  // cursor shape: the usual underline
         break;
     case 0x06:  // scroll window up
