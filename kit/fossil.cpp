@@ -9,13 +9,7 @@
 namespace {
 
 constexpr std::uint8_t FOSSIL_INT = 0x14;
-constexpr std::uint8_t FN_STATUS = 0x03;
-constexpr std::uint8_t FN_INIT = 0x04;
-constexpr std::uint8_t FN_DTR = 0x06;
-constexpr std::uint8_t FN_FLUSH = 0x08;
 constexpr std::uint16_t FOSSIL_SIGNATURE = 0x1954;
-constexpr std::uint8_t CARRIER = 0x80;
-constexpr std::uint8_t OUTPUT_EMPTY = 0x40;
 
 // Functions whose argument travels in AL.
 bool takes_argument(std::uint8_t function) {
@@ -33,7 +27,7 @@ void request(pc::Regs& r, std::uint8_t function, std::uint8_t argument) {
 
 std::uint8_t status_ah() {
     pc::Regs r;
-    request(r, FN_STATUS, 0);
+    request(r, FOSSIL_STATUS, 0);
     return r.ah;
 }
 
@@ -41,7 +35,7 @@ std::uint8_t status_ah() {
 void drain_output() {
     for (;;) {
         carrier_check();
-        if (status_ah() & OUTPUT_EMPTY)
+        if (status_ah() & FOSSIL_OUTPUT_EMPTY)
             return;
     }
 }
@@ -51,21 +45,21 @@ void drain_output() {
 std::uint8_t fossil_call(std::uint8_t function, std::uint8_t argument) {
     if (door.baud == 0)
         return 0;
-    if (function == FN_FLUSH) {
+    if (function == FOSSIL_DRAIN) {
         drain_output();
         return 0;
     }
     pc::Regs r;
     request(r, function, argument);
     switch (function) {
-    case FN_INIT:
+    case FOSSIL_INIT:
         if (r.ax != FOSSIL_SIGNATURE) {
             pc::stdout_puts("\nFossil not responding...RTFM.\n");
             door_exit(EXIT_NO_FOSSIL);
         }
         return 0;
-    case FN_STATUS:
-        return static_cast<std::uint8_t>((r.ah & ~CARRIER) | (r.al & CARRIER));
+    case FOSSIL_STATUS:
+        return static_cast<std::uint8_t>((r.ah & ~FOSSIL_CARRIER) | (r.al & FOSSIL_CARRIER));
     case 0x02:
     case 0x0B:
         return r.al;
@@ -78,21 +72,21 @@ std::uint8_t carrier_check() {
     if (door.baud == 0)
         return 0;
     pc::Regs r;
-    request(r, FN_STATUS, 0);
-    if (r.al & CARRIER)
+    request(r, FOSSIL_STATUS, 0);
+    if (r.al & FOSSIL_CARRIER)
         return r.ah;
     pc::sleep_seconds(1);
     r = pc::Regs();
-    request(r, FN_STATUS, 0);
-    if (r.al & CARRIER)
+    request(r, FOSSIL_STATUS, 0);
+    if (r.al & FOSSIL_CARRIER)
         return r.ah;
-    fossil_call(FN_DTR, 0);
+    fossil_call(FOSSIL_DTR, 0);
     door.baud = 0;
     pc::stdout_puts("\n\x04 Lost carrier...\n");
     door_exit(EXIT_LOST_CARRIER);
 }
 
 void door_hangup() {
-    fossil_call(FN_DTR, 0);
+    fossil_call(FOSSIL_DTR, 0);
     door_exit(EXIT_LOST_CARRIER);
 }

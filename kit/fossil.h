@@ -3,6 +3,20 @@
 
 #include <cstdint>
 
+// The driver functions the kit asks for, and the status bits it reads.
+enum FossilFunction : std::uint8_t {
+    FOSSIL_RECEIVE = 0x02,   // a received character (AL)
+    FOSSIL_STATUS = 0x03,    // line status (AH) and carrier (AL bit 7)
+    FOSSIL_INIT = 0x04,      // answers 1954h when a driver is there
+    FOSSIL_DEINIT = 0x05,
+    FOSSIL_DTR = 0x06,       // AL 0 lowers DTR
+    FOSSIL_DRAIN = 0x08,     // done by the kit: wait until output is sent
+    FOSSIL_TRANSMIT = 0x0B,  // without waiting: 1 taken, 0 buffer full
+};
+constexpr std::uint8_t FOSSIL_RX_WAITING = 0x01;    // status: a byte waits
+constexpr std::uint8_t FOSSIL_OUTPUT_EMPTY = 0x40;  // status: all sent
+constexpr std::uint8_t FOSSIL_CARRIER = 0x80;       // status: carrier detect
+
 // Issues one driver request for door.com_port; nothing in a local session.
 std::uint8_t fossil_call(std::uint8_t function, std::uint8_t argument);
 // The line status while carrier is there (0 in a local session); ends the

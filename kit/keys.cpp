@@ -17,7 +17,6 @@ namespace {
 constexpr std::uint8_t NUL = 0x00;
 constexpr std::uint8_t CR = 0x0D;
 constexpr std::uint8_t ESC = 0x1B;
-constexpr std::uint8_t RX_WAITING = 0x01;  // status bit: a caller's byte waits
 
 // Scan codes of the sysop's hot keys.
 constexpr std::uint8_t ALT_H = 0x23;      // hang up
@@ -47,7 +46,7 @@ std::uint8_t local_read_byte() {
     return r.al;
 }
 
-bool caller_byte_waiting() { return (carrier_check() & RX_WAITING) != 0; }
+bool caller_byte_waiting() { return (carrier_check() & FOSSIL_RX_WAITING) != 0; }
 
 // The next byte of a caller's sequence, waited for until the BIOS tick
 // count moves on; false when none came, and the sequence is abandoned.
@@ -57,7 +56,7 @@ bool next_sequence_byte(std::uint8_t& byte) {
     }
     if (!caller_byte_waiting())
         return false;
-    byte = fossil_call(0x02, 0);
+    byte = fossil_call(FOSSIL_RECEIVE, 0);
     return true;
 }
 
@@ -100,7 +99,7 @@ std::uint8_t door_getkey() {
         }
         if (door.baud == 0 || !caller_byte_waiting())
             continue;
-        std::uint8_t byte = fossil_call(0x02, 0);
+        std::uint8_t byte = fossil_call(FOSSIL_RECEIVE, 0);
         if (byte != NUL && byte != ESC)
             return byte;
         std::uint8_t key = remote_escape(byte);
@@ -141,7 +140,7 @@ std::uint8_t remote_escape(std::uint8_t first) {
 std::uint8_t sysop_key(std::uint8_t scan) {
     switch (scan) {
     case ALT_H:
-        fossil_call(0x06, 0);  // lower DTR; nothing in a local session
+        fossil_call(FOSSIL_DTR, 0);  // nothing in a local session
         door_exit(EXIT_LOST_CARRIER);
     case ALT_X:
         door_cls();

@@ -28,7 +28,6 @@ const char* const bg_codes[8] = {
 
 namespace {
 
-constexpr std::uint8_t FOSSIL_TRANSMIT = 0x0B;
 
 const char caller_clear_ansi[] = "\x1b[0m\x1b[2J";
 const char caller_clear_plain[] = "\x0c";

@@ -19,10 +19,6 @@ constexpr std::uint8_t MONO_TEXT_MODE = 7;
 constexpr std::uint16_t MONO_SEG = 0xB000;
 constexpr std::uint16_t COLOUR_SEG = 0xB800;
 
-constexpr std::uint8_t FOSSIL_INIT = 0x04;
-constexpr std::uint8_t FOSSIL_DEINIT = 0x05;
-constexpr std::uint8_t FOSSIL_DRAIN = 0x08;
-constexpr std::uint8_t FOSSIL_TRANSMIT = 0x0B;
 constexpr int RELEASED_OFFERS = 3;
 
 void find_video_memory() {

@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::time_t WARNING_WINDOW = 120;
 constexpr std::time_t EXPIRY_GRACE = 240;
-constexpr std::uint8_t FOSSIL_DRAIN = 0x08;
 
 // Waits until the driver has sent everything; watches carrier meanwhile.
 void drain() { fossil_call(FOSSIL_DRAIN, 0); }
