@@ -109,8 +109,11 @@ long FdLine::read(std::uint8_t* buf, std::size_t n) {
 }
 
 long FdLine::write(const std::uint8_t* buf, std::size_t n) {
+    // The end of the caller's input is not the end of its output: a
+    // scripted caller (a pipe, a half-closed socket) still reads what the
+    // door sends. A line that is really gone fails the write itself.
     for (int tries = 0; tries < 2; ++tries) {
-        if (eof_ || hung_up_)
+        if (hung_up_)
             return -1;
         ssize_t put = wsock_ ? ::send(wfd_, buf, n, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(wfd_, buf, n);
         if (put >= 0)

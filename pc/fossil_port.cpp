@@ -196,8 +196,10 @@ void FossilPort::flush(int ms) {
     if (!thread_.joinable())
         return flush_here();
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!ring_.empty() && !hung_up_ && line_->carrier() &&
-           std::chrono::steady_clock::now() < until)
+    // Carrier may be gone with only the caller's input: what it still reads
+    // goes out, and a line that takes nothing fails the write, which empties
+    // the ring.
+    while (!ring_.empty() && !hung_up_ && std::chrono::steady_clock::now() < until)
         wait_for_progress(10);
 }
 

@@ -142,6 +142,8 @@ void DoorProcess::hang_up() {
     caller_ = -1;
 }
 
+void DoorProcess::stop_sending() { shutdown(caller_, SHUT_WR); }
+
 void DoorProcess::signal(int sig) { kill(pid_, sig); }
 
 int DoorProcess::wait() {

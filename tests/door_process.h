@@ -41,6 +41,8 @@ public:
     std::string read_to_end(int timeout_ms = 10000);
     void send(const std::string& bytes);
     void hang_up();
+    // The caller has said all it will say, and still listens.
+    void stop_sending();
     void signal(int sig);
     // Waits for the process; its exit code, or 128 + signal.
     int wait();

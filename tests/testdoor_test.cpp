@@ -117,6 +117,18 @@ TEST_F(TestDoorRun, TheCallerHangsUpAtThePrompt) {
     EXPECT_NE(door.stderr_text().find("Lost carrier..."), std::string::npos);
 }
 
+// A scripted caller sends every key at once and stops sending: it is
+// served to the end before its leaving counts as a lost carrier.
+TEST_F(TestDoorRun, AScriptedCallerIsServedToTheEnd) {
+    dir.write("DOOR.SYS", e2e::door_sys());
+    DoorProcess door(dir.path(), {"DOOR.SYS"});
+    door.send("\r\rjohn\ry");
+    door.stop_sending();
+    EXPECT_TRUE(door.expect("Your name is \"John\" is this correct? Y"));
+    EXPECT_TRUE(door.expect("Thanks for using the Tandrel test program.\r\n"));
+    EXPECT_EQ(door.wait(), 105);
+}
+
 // A BBS that sees its caller go sends SIGHUP: the door treats it as the
 // carrier dropping, and its shut-down still runs.
 TEST_F(TestDoorRun, HangupSignalIsALostCarrier) {
