@@ -117,6 +117,24 @@ TEST_F(TestDoorRun, TheCallerHangsUpAtThePrompt) {
     EXPECT_NE(door.stderr_text().find("Lost carrier..."), std::string::npos);
 }
 
+// The usual real line: a telnet socket. The door offers its options, takes
+// the client's CR NUL and CR LF as Enter, and doubles a 0xFF it sends.
+TEST_F(TestDoorRun, ATelnetCallerGetsThrough) {
+    dir.write("DOOR.SYS", e2e::door_sys({{10, "Jane \xff Doe"}}));
+    DoorProcess door(dir.path(), {"DOOR.SYS"}, {"TANDREL_COM1=telnet:fd:3"});
+    ASSERT_TRUE(door.expect("Press Enter to continue"));
+    EXPECT_EQ(door.received.substr(0, 6), "\xff\xfb\x01\xff\xfb\x03");
+    door.send(std::string("\xff\xfd\x01\r\0", 5));  // DO ECHO, then Enter
+    ASSERT_TRUE(door.expect("CALLER:         Jane \xff\xff Doe\r\n"));
+    door.send("\r\n");
+    ASSERT_TRUE(door.expect("What is your name? "));
+    door.send("ann\r\n");
+    ASSERT_TRUE(door.expect("Your name is \"Ann\" is this correct? "));
+    door.send("y");
+    EXPECT_TRUE(door.expect("Thanks for using the Tandrel test program.\r\n\r\n"));
+    EXPECT_EQ(door.wait(), 0);
+}
+
 // A scripted caller sends every key at once and stops sending: it is
 // served to the end before its leaving counts as a lost carrier.
 TEST_F(TestDoorRun, AScriptedCallerIsServedToTheEnd) {
