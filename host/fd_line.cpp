@@ -126,6 +126,15 @@ long FdLine::write(const std::uint8_t* buf, std::size_t n) {
     return 0;
 }
 
+long FdLine::write_now(const std::uint8_t* buf, std::size_t n) {
+    if (hung_up_)
+        return -1;
+    ssize_t put = wsock_ ? ::send(wfd_, buf, n, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(wfd_, buf, n);
+    if (put >= 0)
+        return put;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
+}
+
 bool FdLine::carrier() { return !eof_ && !hung_up_; }
 
 void FdLine::hang_up() {

@@ -20,6 +20,7 @@ public:
     bool open() override;
     long read(std::uint8_t* buf, std::size_t n) override;
     long write(const std::uint8_t* buf, std::size_t n) override;
+    long write_now(const std::uint8_t* buf, std::size_t n) override;
     bool carrier() override;
     void hang_up() override;
     int poll_fd() const override { return rfd_; }

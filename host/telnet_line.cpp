@@ -38,9 +38,17 @@ long TelnetLine::read(std::uint8_t* buf, std::size_t n) {
 // Called again with the same bytes after it answered 0, as the driver does:
 // a piece half written is finished before anything else goes.
 long TelnetLine::write(const std::uint8_t* buf, std::size_t n) {
+    return send(buf, n, &pc::Line::write);
+}
+
+long TelnetLine::write_now(const std::uint8_t* buf, std::size_t n) {
+    return send(buf, n, &pc::Line::write_now);
+}
+
+long TelnetLine::send(const std::uint8_t* buf, std::size_t n, Put put) {
     std::lock_guard<std::mutex> lock(write_mutex_);
     if (out_done_ == out_len_) {
-        int sent = send_replies();
+        int sent = send_replies(put);
         if (sent <= 0)
             return sent;
         pending_src_ = std::min(n, chunk);
@@ -48,19 +56,19 @@ long TelnetLine::write(const std::uint8_t* buf, std::size_t n) {
         out_done_ = 0;
     }
     while (out_done_ < out_len_) {
-        long put = inner_->write(out_ + out_done_, out_len_ - out_done_);
-        if (put <= 0)
-            return put;
-        out_done_ += static_cast<std::size_t>(put);
+        long done = (inner_.get()->*put)(out_ + out_done_, out_len_ - out_done_);
+        if (done <= 0)
+            return done;
+        out_done_ += static_cast<std::size_t>(done);
     }
     if (replies_owed_)
-        send_replies();
+        send_replies(put);
     return static_cast<long>(pending_src_);
 }
 
 // With write_mutex_ held: 1 once every answer has gone, 0 when the line
 // is slow, -1 when it is gone.
-int TelnetLine::send_replies() {
+int TelnetLine::send_replies(Put put) {
     for (;;) {
         std::uint8_t copy[256];
         std::size_t n;
@@ -74,11 +82,11 @@ int TelnetLine::send_replies() {
         }
         if (n == 0)
             return 1;
-        long put = inner_->write(copy, n);
-        if (put <= 0)
-            return static_cast<int>(put);
+        long done = (inner_.get()->*put)(copy, n);
+        if (done <= 0)
+            return static_cast<int>(done);
         std::lock_guard<std::mutex> lock(replies_mutex_);
-        codec_.replies_sent(static_cast<std::size_t>(put));
+        codec_.replies_sent(static_cast<std::size_t>(done));
     }
 }
 
@@ -87,7 +95,7 @@ int TelnetLine::send_replies() {
 void TelnetLine::try_send_replies() {
     std::unique_lock<std::mutex> lock(write_mutex_, std::try_to_lock);
     if (lock.owns_lock() && out_done_ == out_len_)
-        send_replies();
+        send_replies(&pc::Line::write);
 }
 
 }  // namespace host

@@ -19,6 +19,7 @@ public:
     bool open() override;
     long read(std::uint8_t* buf, std::size_t n) override;
     long write(const std::uint8_t* buf, std::size_t n) override;
+    long write_now(const std::uint8_t* buf, std::size_t n) override;
     bool carrier() override { return inner_->carrier(); }
     void hang_up() override { inner_->hang_up(); }
     int poll_fd() const override { return inner_->poll_fd(); }
@@ -28,7 +29,11 @@ public:
 private:
     static constexpr std::size_t chunk = 8192;
 
-    int send_replies();
+    // Line::write or Line::write_now of the line below.
+    using Put = long (pc::Line::*)(const std::uint8_t*, std::size_t);
+
+    long send(const std::uint8_t* buf, std::size_t n, Put put);
+    int send_replies(Put put);
     void try_send_replies();
 
     std::unique_ptr<pc::Line> inner_;

@@ -93,6 +93,7 @@ std::uint8_t Dos::read_char() {
 // has shown or sent something since its last idle call is busy (polling
 // for a key between the lines of a listing) and goes on at once.
 void Dos::idle() {
+    m_.fossil.send_now();
     std::uint32_t sent = m_.fossil.accepted();
     bool busy = shown_since_idle_ || sent != sent_at_idle_;
     shown_since_idle_ = false;

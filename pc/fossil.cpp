@@ -19,6 +19,12 @@ Line* Fossil::line(int port) const {
     return port >= 0 && port < port_count && ports_[port] ? ports_[port]->line() : nullptr;
 }
 
+void Fossil::send_now() {
+    for (const auto& port : ports_)
+        if (port && port->is_open())
+            port->send_now();
+}
+
 void Fossil::flush(int ms) {
     for (const auto& port : ports_)
         if (port && port->is_open())

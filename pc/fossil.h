@@ -28,6 +28,8 @@ public:
     void attach(int port, Line* line, Transmit how = Transmit::direct);
     Line* line(int port) const;
 
+    // The door is about to wait: every port sends what it can at once.
+    void send_now();
     // Lets every port's transmitter send what it holds before the program
     // ends, waiting `ms` at most for each.
     void flush(int ms);

@@ -192,6 +192,20 @@ void FossilPort::wait_for_progress(int ms) {
     door_waiting_.store(false);
 }
 
+// An echo costs a hop to the transmitter thread and its wake-up; written
+// here it goes out at once. The line is only asked what it can take now.
+void FossilPort::send_now() {
+    if (!thread_.joinable() || held_ || ring_.empty() ||
+        writing_.exchange(true, std::memory_order_acquire))
+        return;
+    std::size_t n;
+    const std::uint8_t* bytes = ring_.front(&n);
+    long written = line_->write_now(bytes, n);
+    if (written > 0)
+        ring_.consume(static_cast<std::uint32_t>(written));
+    writing_.store(false, std::memory_order_release);
+}
+
 void FossilPort::flush(int ms) {
     if (!thread_.joinable())
         return flush_here();
@@ -234,9 +248,12 @@ void FossilPort::transmit_loop() {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals are the door's
     while (!stop_) {
-        if (!held_ && !ring_.empty())
-            write_some();
-        else if (!linger())
+        if (!held_ && !ring_.empty()) {
+            if (!writing_.exchange(true, std::memory_order_acquire)) {
+                write_some();
+                writing_.store(false, std::memory_order_release);
+            }
+        } else if (!linger())
             sleep_until_work();
     }
 }

@@ -62,6 +62,9 @@ public:
     // 14h: with the watchdog on, carrier loss ends the program at once.
     void set_watchdog(bool on) { watchdog_ = on; }
 
+    // The door is about to wait: what it has just handed over goes out from
+    // its own thread, unless the transmitter is already writing.
+    void send_now();
     // Waits until what the ring holds has gone out, the line is gone, or
     // `ms` have passed: the program is ending and the transmitter with it.
     void flush(int ms);
@@ -115,6 +118,7 @@ private:
     std::condition_variable work_;      // the transmitter waits here
     std::condition_variable progress_;  // the door waits here for room
     std::atomic<bool> sleeping_{false};
+    std::atomic<bool> writing_{false};  // someone is taking bytes out of the ring
     std::atomic<bool> door_waiting_{false};
     std::atomic<bool> held_{false};
     std::atomic<bool> stop_{false};

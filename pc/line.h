@@ -21,6 +21,10 @@ public:
     // when nothing could go for a while (the driver offers the same bytes
     // again). Called from the driver's transmit thread.
     virtual long write(const std::uint8_t* buf, std::size_t n) = 0;
+    // Sends what can go at once, never waiting, from the door's thread: the
+    // count sent, 0 when the line would make the writer wait (or does not
+    // send this way), -1 once it is gone.
+    virtual long write_now(const std::uint8_t* /*buf*/, std::size_t /*n*/) { return 0; }
     // Carrier as the line reports it: the modem's DCD, or "not closed".
     virtual bool carrier() = 0;
     // Lowers DTR: the line is hung up.

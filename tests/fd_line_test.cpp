@@ -58,6 +58,23 @@ TEST_F(FdLineTest, SocketPairCarriesBytesBothWays) {
     EXPECT_TRUE(carrier());
 }
 
+// The door's own sending never waits: what the line cannot take now is
+// left for the transmitter, and a closed peer is reported as gone.
+TEST_F(FdLineTest, WriteNowTakesWhatFitsAndNeverWaits) {
+    int door_end, caller;
+    pair(&door_end, &caller);
+    host::FdLine line("test", door_end, door_end);
+    ASSERT_TRUE(line.open());
+    std::string big(1 << 20, 'x');
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(big.data());
+    long first = line.write_now(bytes, big.size());
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, static_cast<long>(big.size()));
+    EXPECT_EQ(line.write_now(bytes, big.size()), 0);  // full: no wait
+    ::shutdown(caller, SHUT_RDWR);
+    EXPECT_EQ(line.write_now(bytes, 1), -1);
+}
+
 TEST_F(FdLineTest, StatusShowsOutputEmptyOnlyOnceWritten) {
     int door_end, caller;
     pair(&door_end, &caller);

@@ -53,6 +53,31 @@ TEST_F(TelnetLineTest, OffersWhenThePortOpensAndEscapesBothWays) {
     EXPECT_EQ(receive(7), "x\xffy\rz\rw");
 }
 
+// Sending from the door's thread escapes as the transmitter does, and a
+// piece the line could not take at once is finished by the next writer
+// without a byte twice or lost.
+TEST_F(TelnetLineTest, SendingNowEscapesAndHandsOverHalfWrittenPieces) {
+    open();
+    const std::uint8_t text[] = {'a', IAC, 'b'};
+    EXPECT_EQ(line->write_now(text, 3), 3);
+    EXPECT_EQ(read_fd(sv[1], 4), std::string("a\xff\xff" "b", 4));
+
+    std::string big(300000, '\xff');
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(big.data());
+    std::size_t given = 0;
+    std::string got;
+    std::thread reader([&] { got = read_fd(sv[1], 2 * big.size()); });
+    while (given < big.size()) {
+        long n = line->write_now(bytes + given, big.size() - given);
+        if (n == 0)  // the transmitter's way: waits a little for room
+            n = line->write(bytes + given, big.size() - given);
+        ASSERT_GE(n, 0);
+        given += static_cast<std::size_t>(n);
+    }
+    reader.join();
+    EXPECT_EQ(got, std::string(2 * big.size(), '\xff'));
+}
+
 TEST_F(TelnetLineTest, AnswersNegotiationWhileTheDoorIsQuiet) {
     open();
     write_fd(sv[1], bytes({IAC, DO, OPT_ECHO, IAC, WILL, 31, 'k', IAC, DO, 24}));
