@@ -5,9 +5,11 @@
 //           prompt and local at its first pause, side by side
 //   keys    key echo round trips at the name prompt against a plain echo
 //           process, and the door's peak resident memory afterwards
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -178,6 +180,30 @@ void report_idle(const char* where, IdleWatch& watch, std::int64_t wall) {
     report_row(measure, result, "about 1 a second", wakes <= 1.5);
 }
 
+// What waking once a second costs on this machine at all: a process that
+// does nothing but sleep in poll until the next whole second, watched in
+// the same windows as the doors.
+pid_t start_bare_sleeper() {
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (;;) {
+            timespec now;
+            clock_gettime(CLOCK_REALTIME, &now);
+            poll(nullptr, 0, static_cast<int>(1000 - now.tv_nsec / 1000000));
+        }
+    }
+    return pid;
+}
+
+void report_bare_sleeper(IdleWatch& watch) {
+    char result[160];
+    std::snprintf(result, sizeof result, "%.4f%% of a core (median of %zu windows; %.0f us a wake-up)",
+                  bench::percentile(watch.shares, 50), watch.shares.size(),
+                  us(static_cast<double>(watch.total_cpu) /
+                     std::max(1.0, static_cast<double>(watch.total_wakes))));
+    report_info("idle, a bare poll loop waking once a second", result);
+}
+
 void report_memory(const char* where, pid_t pid) {
     long kb = bench::peak_rss_kb(pid);
     char measure[64], result[64];
@@ -200,18 +226,23 @@ void idle_and_keys(const char* testdoor) {
         return;
     }
     const long windows = std::min(seconds, 6L);
-    IdleWatch line_watch(on_line.pid()), local_watch(local.pid());
+    pid_t bare = start_bare_sleeper();
+    IdleWatch line_watch(on_line.pid()), local_watch(local.pid()), bare_watch(bare);
     std::int64_t t0 = bench::now_ns(), mark = t0;
     for (long w = 1; w <= windows; ++w) {
         bench::sleep_ms(seconds * 1000 * w / windows - (mark - t0) / 1000000);
         std::int64_t now = bench::now_ns();
         line_watch.window_ends(now - mark);
         local_watch.window_ends(now - mark);
+        bare_watch.window_ends(now - mark);
         mark = now;
     }
+    kill(bare, SIGKILL);
+    waitpid(bare, nullptr, 0);
     std::int64_t wall = mark - t0;
     report_idle("on line, name prompt", line_watch, wall);
     report_idle("local, first pause", local_watch, wall);
+    report_bare_sleeper(bare_watch);
 
     key_latency(on_line);
     report_memory("on line (after the keys)", on_line.pid());
