@@ -210,20 +210,34 @@ TEST_F(FdLineTest, LoweringDtrHangsUpAfterQueuedOutput) {
     EXPECT_EQ(read_fd(caller, 4), "bye");  // then end of file
 }
 
+// An on-line session whose caller is the other end of a socket pair, for
+// tests that run in a child process of their own.
+struct OnLineDoor {
+    struct Pair {
+        Pair() { socketpair(AF_UNIX, SOCK_STREAM, 0, sv); }
+        int sv[2];
+    };
+
+    OnLineDoor() {
+        m.fossil.attach(0, &line, pc::Fossil::Transmit::thread);
+        door.baud = 2400;
+        fossil_call(0x04, 0);
+    }
+
+    Pair pair;
+    int caller = pair.sv[1];
+    QuickHost h;
+    pc::Machine m{h};
+    host::FdLine line{"test", pair.sv[0], pair.sv[0]};
+};
+
 // A caller who closes while the door waits: the kit's carrier watch ends
 // the door with 105, and no SIGPIPE on the way.
 TEST(FdLineDeathTest, CallerClosingEndsTheDoorWith105) {
     EXPECT_EXIT(
         {
-            int sv[2];
-            socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
-            QuickHost h;
-            pc::Machine m(h);
-            host::FdLine line("test", sv[0], sv[0]);
-            m.fossil.attach(0, &line, pc::Fossil::Transmit::thread);
-            door.baud = 2400;
-            fossil_call(0x04, 0);
-            ::close(sv[1]);
+            OnLineDoor d;
+            ::close(d.caller);
             for (;;) {
                 for (char c : std::string("still here\r\n"))
                     while (fossil_call(0x0B, static_cast<std::uint8_t>(c)) == 0)
@@ -237,15 +251,8 @@ TEST(FdLineDeathTest, CallerClosingEndsTheDoorWith105) {
 TEST(FdLineDeathTest, SighupIsAHangupNotADeath) {
     EXPECT_EXIT(
         {
-            int sv[2];
-            socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
-            QuickHost h;
-            pc::Machine m(h);
-            host::FdLine line("test", sv[0], sv[0]);
-            m.fossil.attach(0, &line, pc::Fossil::Transmit::thread);
-            door.baud = 2400;
-            fossil_call(0x04, 0);
-            write_fd(sv[1], "y");
+            OnLineDoor d;
+            write_fd(d.caller, "y");
             raise(SIGHUP);
             // What came before the hang-up is still read, then carrier goes.
             if (!(carrier_check() & 0x01) || fossil_call(0x02, 0) != 'y')
