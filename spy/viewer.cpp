@@ -36,7 +36,8 @@ public:
     ViewResult run();
 
 private:
-    bool take_message(ViewResult& result);
+    bool take_messages(ViewResult& result);
+    bool take_message(bool& going, ViewResult& result);
     bool send_keys(ViewResult& result);
 
     int fd_;
@@ -56,33 +57,46 @@ bool Viewer::open(std::string& error) {
     return true;
 }
 
-// One message from the door; false when the view is over.
-bool Viewer::take_message(ViewResult& result) {
+// Every message the door has sent, the screen drawn once for all of them;
+// false when the view is over.
+bool Viewer::take_messages(ViewResult& result) {
+    bool drawn = false, going = true;
+    while (going && take_message(going, result))
+        drawn = true;
+    if (drawn && screen_seen_)
+        console_.going_idle(monotonic_ms());
+    return going;
+}
+
+// One message from the door, if one waits (false when none did); `going`
+// is cleared when the view is over.
+bool Viewer::take_message(bool& going, ViewResult& result) {
     static std::uint8_t message[host::spy::max_message];
     long n = read_message(fd_, message, sizeof message, 0);
     if (n < 0)
-        return true;  // nothing after all
+        return false;
+    going = false;
     if (n == 0) {
         result = {ViewEnd::lost, "the door closed the connection without saying how it ended"};
-        return false;
+        return true;
     }
     auto size = static_cast<std::size_t>(n);
     host::spy::End end;
-    if (host::spy::decode_screen(message, size, video_)) {
-        screen_seen_ = true;
-        console_.going_idle(monotonic_ms());
-    } else if (host::spy::decode_end(message, size, end)) {
+    if (host::spy::decode_end(message, size, end)) {
         result = {ViewEnd::door_ended, "the door " + how_it_ended(end)};
-        return false;
     } else if (message[0] == host::spy::refused_kind) {
         result = {ViewEnd::lost, "the door refused: " + refusal_text(message, size)};
-        return false;
+    } else {
+        // A screen, or something not meant for an attached viewer.
+        if (host::spy::decode_screen(message, size, video_))
+            screen_seen_ = true;
+        going = true;
     }
-    return true;  // anything else is not for an attached viewer
+    return true;
 }
 
-// Sends what was typed; the detach key ends the view. Keys the door has no
-// room for yet stay here (and in the terminal) until it has.
+// Sends what was typed; the detach key ends the view. Keys beyond one
+// message wait in the keyboard (and the terminal) for the next pass.
 bool Viewer::send_keys(ViewResult& result) {
     host::PcKey keys[host::spy::max_keys];
     int count = 0;
@@ -122,7 +136,7 @@ ViewResult Viewer::run() {
         int wait = console_.wait_limit_ms(now);
         if (::poll(fds, 2, wait) < 0 && errno != EINTR)
             return {ViewEnd::lost, "waiting failed"};
-        if (fds[0].revents && !take_message(result))
+        if (fds[0].revents && !take_messages(result))
             return result;
         console_.poll_keys(monotonic_ms());
         if (!send_keys(result))
