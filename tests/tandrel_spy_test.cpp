@@ -2,7 +2,6 @@
 // listed, watched and steered from tandrel-spy running in tmux.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "tests/door_process.h"
+#include "tests/tmux_pane.h"
 
 namespace {
 
@@ -26,47 +26,6 @@ std::string run(const std::string& command) {
     }
     return out;
 }
-
-bool have_tmux() { return run("command -v tmux").find("tmux") != std::string::npos; }
-
-// A private tmux server for one test, named for the process and the test.
-class Tmux {
-public:
-    Tmux() {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        socket_ = "tandrel-spy-" + std::to_string(getpid()) + "-" + test->name();
-    }
-    ~Tmux() { run(tmux("kill-server") + " 2>/dev/null"); }
-
-    std::string tmux(const std::string& args) const {
-        return "tmux -L " + socket_ + " -f /dev/null " + args;
-    }
-    // Runs `command` in a new 80 x 25 window named `name`; the window stays
-    // after the command ends, with DONE written under its output.
-    void start(const std::string& name, const std::string& command) const {
-        run(tmux("new-session -d -x 80 -y 25 -s " + name + " '" + command +
-                 "; echo DONE; sleep 120' \\; set status off"));
-    }
-    std::string screen(const std::string& name, bool colours = false) const {
-        return run(tmux(std::string("capture-pane -p") + (colours ? " -e" : "") + " -t " + name));
-    }
-    void keys(const std::string& name, const std::string& keys) const {
-        run(tmux("send-keys -t " + name + " " + keys));
-    }
-    // Waits for the window to show `text`: real processes on a loaded
-    // machine, so a generous limit of 20 seconds.
-    bool wait_for(const std::string& name, const std::string& text) const {
-        for (int i = 0; i < 400; ++i) {
-            if (screen(name).find(text) != std::string::npos)
-                return true;
-            poll(nullptr, 0, 50);
-        }
-        return false;
-    }
-
-private:
-    std::string socket_;
-};
 
 // The minutes the second status row shows, or -1.
 int minutes_shown(const std::string& screen) {
@@ -85,7 +44,7 @@ protected:
 
     // The spy with `args`, with the test's runtime folder.
     std::string spy_command(const std::string& args) const {
-        return "XDG_RUNTIME_DIR=" + runtime + " " TANDREL_SPY " " + args;
+        return "XDG_RUNTIME_DIR=" + e2e::shell_quote(runtime) + " " TANDREL_SPY " " + args;
     }
 
     e2e::TempDir dir;
@@ -93,7 +52,7 @@ protected:
 };
 
 TEST_F(SpyRun, WatchesTypesDetachesAttachesAgainAndHangsUp) {
-    if (!have_tmux())
+    if (!e2e::TmuxPane::available())
         GTEST_SKIP() << "tmux is not installed";
     e2e::DoorProcess door(dir.path(), {"DOOR.SYS"}, {"XDG_RUNTIME_DIR=" + runtime});
     ASSERT_TRUE(door.expect("Press Enter to continue"));
@@ -104,58 +63,55 @@ TEST_F(SpyRun, WatchesTypesDetachesAttachesAgainAndHangsUp) {
     EXPECT_NE(list.find("TEST PROGRAM"), std::string::npos) << list;
     EXPECT_NE(list.find("on line"), std::string::npos) << list;
 
-    Tmux tmux;
-    tmux.start("first", spy_command("1"));
-    ASSERT_TRUE(tmux.wait_for("first", "Jane Doe of Leeds, UK at 38400")) << tmux.screen("first");
-    std::string screen = tmux.screen("first");
+    e2e::TmuxPane first;
+    first.start(spy_command("1"));
+    ASSERT_TRUE(first.wait_for("Jane Doe of Leeds, UK at 38400")) << first.screen();
+    std::string screen = first.screen();
     EXPECT_NE(screen.find("FIRST AN ANSI COLOUR TEST...."), std::string::npos) << screen;
     EXPECT_NE(screen.find("Security: 50  Time: "), std::string::npos) << screen;
     EXPECT_NE(screen.find("(ANSI)"), std::string::npos) << screen;
-    std::string coloured = tmux.screen("first", true);
+    std::string coloured = first.screen(true);
     EXPECT_NE(coloured.find("\x1b[30m\x1b[47mJane Doe"), std::string::npos) << coloured;
     EXPECT_NE(coloured.find("\x1b[34mDark Blue"), std::string::npos) << coloured;
 
     // The sysop's keys are the door's local keys: Enter at both pauses, then
     // a name that the caller sees echoed.
-    tmux.keys("first", "Enter");
+    first.keys("Enter");
     ASSERT_TRUE(door.expect("A few of the details"));
-    tmux.keys("first", "Enter");
+    first.keys("Enter");
     ASSERT_TRUE(door.expect("What is your name? "));
-    tmux.keys("first", "john");
+    first.keys("john");
     EXPECT_TRUE(door.expect("John"));
 
-    // Alt-= five times: at least four more minutes even if the clock's
-    // minute turns meanwhile. (The status line comes back with the first
-    // tick after the screen was cleared.)
-    ASSERT_TRUE(tmux.wait_for("first", "What is your name? John"));
-    ASSERT_TRUE(tmux.wait_for("first", " mins")) << tmux.screen("first");
-    int before = minutes_shown(tmux.screen("first"));
+    // Alt-= five times: five more minutes, or four if the clock's minute
+    // turned meanwhile. (The status line comes back with the first tick
+    // after the screen was cleared.)
+    ASSERT_TRUE(first.wait_for("What is your name? John"));
+    ASSERT_TRUE(first.wait_for(" mins")) << first.screen();
+    int before = minutes_shown(first.screen());
     ASSERT_GT(before, 0);
     for (int i = 0; i < 5; ++i)
-        tmux.keys("first", "M-=");
-    bool added = false;
-    for (int i = 0; i < 400 && !added; ++i) {
-        added = minutes_shown(tmux.screen("first")) >= before + 4;
-        if (!added)
-            poll(nullptr, 0, 50);
-    }
-    EXPECT_TRUE(added) << before << "\n" << tmux.screen("first");
+        first.keys("M-=");
+    EXPECT_TRUE(first.wait_for("Time: " + std::to_string(before + 5) + " ") ||
+                first.wait_for("Time: " + std::to_string(before + 4) + " ", 0))
+        << before << "\n" << first.screen();
 
-    tmux.keys("first", "C-]");
-    ASSERT_TRUE(tmux.wait_for("first", "DONE")) << tmux.screen("first");
-    EXPECT_NE(tmux.screen("first").find("detached; the door goes on"), std::string::npos)
-        << tmux.screen("first");
+    first.keys("C-]");
+    ASSERT_TRUE(first.wait_ended()) << first.screen();
+    EXPECT_NE(first.screen().find("detached; the door goes on"), std::string::npos)
+        << first.screen();
     EXPECT_NE(run(spy_command("")).find("Jane Doe"), std::string::npos) << "the door did not go on";
 
-    tmux.start("second", spy_command("1"));
-    ASSERT_TRUE(tmux.wait_for("second", "What is your name? John")) << tmux.screen("second");
-    tmux.keys("second", "M-h");
-    ASSERT_TRUE(tmux.wait_for("second", "DONE")) << tmux.screen("second");
-    // The report may wrap at the window's edge.
-    std::string report = tmux.screen("second");
+    e2e::TmuxPane second;
+    second.start(spy_command("1"));
+    ASSERT_TRUE(second.wait_for("What is your name? John")) << second.screen();
+    second.keys("M-h");
+    ASSERT_TRUE(second.wait_ended()) << second.screen();
+    // The report may wrap at the pane's edge.
+    std::string report = second.screen();
     std::erase(report, '\n');
     EXPECT_NE(report.find("ended with 105: carrier lost, or the sysop hung up"), std::string::npos)
-        << tmux.screen("second");
+        << second.screen();
     EXPECT_EQ(door.wait(), 105);
     EXPECT_NE(run(spy_command("")).find("No doors are running"), std::string::npos);
 }
