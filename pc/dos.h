@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/idle_rule.h"
 #include "pc/intr.h"
 
 namespace pc {
@@ -40,6 +41,7 @@ private:
     int pending_scan_ = -1;  // scan code owed after a 0 from function 08h
     bool shown_since_idle_ = false;     // console output since the last INT 28h
     std::uint32_t sent_at_idle_ = 0;    // the FOSSIL's count at the last INT 28h
+    IdleRule idle_rule_;
 };
 
 }  // namespace pc
