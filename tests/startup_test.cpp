@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -437,6 +438,25 @@ TEST_F(StartUp, Exit105HangUpStillDrainsAndMeetsTheLostCarrier) {
     auto s = steps();
     EXPECT_EQ(std::count(s.begin(), s.end(), "exit 105"), 1);
     EXPECT_EQ(s.back(), "exit_now 105");
+}
+
+// ---- The door program's contract -----------------------------------------
+
+TEST_F(StartUp, DoorInitTwiceEndsWithAMessageAndTheShutDown) {
+    const char* path = local_file();
+    Outcome o = run_door(path, [path] { door_init(path); });
+    EXPECT_EQ(o.code, EXIT_MISUSE);
+    EXPECT_TRUE(o.shut_down);
+    EXPECT_NE(host.out.find("door_init was called twice"), std::string::npos);
+}
+
+// No host_start(): no machine answers, and door_init says so instead of
+// crashing.
+TEST(DoorContract, DoorInitWithoutHostStartNamesTheMistake) {
+    kittest::reset_kit();
+    std::strcpy(door.program_name, "MY DOOR");
+    EXPECT_EXIT(door_init(""), ::testing::ExitedWithCode(EXIT_MISUSE),
+                "MY DOOR: door_init was called before host_start\\(\\)");
 }
 
 }  // namespace
