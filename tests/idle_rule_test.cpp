@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "tests/case_name.h"
+
 namespace {
 
 struct IdleCase {
@@ -12,6 +16,11 @@ struct IdleCase {
     bool output;           // shown or sent something in between
     bool sleeps;
 };
+
+void PrintTo(const IdleCase& c, std::ostream* os) {
+    *os << c.name << ": back after " << c.gap_us << " us" << (c.output ? " with output" : "")
+        << (c.sleeps ? " sleeps" : " yields");
+}
 
 class IdleRuleTest : public ::testing::TestWithParam<IdleCase> {};
 
@@ -30,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdleCase{"AfterAMillisecondOfWork", 1000, false, false},
                       IdleCase{"AfterFiveMillisecondsOfWork", 5000, false, false},
                       IdleCase{"AfterOutput", 0, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testcase::name<IdleCase>);
 
 TEST(IdleRuleFirstCall, YieldsForTheDoorComesFromItsStart) {
     pc::IdleRule rule;

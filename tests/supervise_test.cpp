@@ -205,6 +205,11 @@ struct DelayInputCase {
     bool sysop_key;
 };
 
+void PrintTo(const DelayInputCase& c, std::ostream* os) {
+    *os << c.name << ":" << (c.caller_byte ? " a caller's byte" : "") << (c.sysop_key ? " a sysop's key" : "")
+        << " waiting";
+}
+
 class DelayWithInput : public Supervise, public ::testing::WithParamInterface<DelayInputCase> {};
 
 TEST_P(DelayWithInput, SleepsToEachSecondAndLeavesTheInput) {
@@ -226,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Supervise, DelayWithInput,
                          ::testing::Values(DelayInputCase{"CallerByte", true, false},
                                            DelayInputCase{"SysopKey", false, true},
                                            DelayInputCase{"Both", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testcase::name<DelayInputCase>);
 
 TEST_F(Supervise, DelayInALocalSessionOnlyWatchesTheClock) {
     door_delay(3);
