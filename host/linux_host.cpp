@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "host/lines.h"
+#include "host/spy_folder.h"
 #include "pc/machine.h"
+#include "pc/session_facts.h"
 
 namespace host {
 
@@ -67,12 +70,15 @@ void LinuxHost::sleep_seconds(unsigned seconds) {
 }
 
 // Sleeps in poll on the caller lines (for their bytes, or only for their
-// hang-ups) and the sysop's keyboard, to the earliest deadline. A wait for
-// a clock second ends once time() shows it.
+// hang-ups) and, when keys are watched, the sysop's keyboard and the spy's
+// viewers, to the earliest deadline. A wait for a clock second ends once
+// time() shows it.
 void LinuxHost::wait(const pc::Wait& what) {
+    start_spy();
     start_sysop(false);
     sysop_.going_idle(monotonic_ms());
-    constexpr int most = pc::Fossil::port_count + 1;
+    spy_.publish(monotonic_ms());
+    constexpr int most = pc::Fossil::port_count + 1 + SpyServer::max_poll_fds;
     int descriptors[most];
     int n = pc::machine().fossil.poll_fds(descriptors, pc::Fossil::port_count);
     pollfd fds[most];
@@ -80,14 +86,19 @@ void LinuxHost::wait(const pc::Wait& what) {
         fds[i] = {descriptors[i], static_cast<short>(what.caller_bytes ? POLLIN : POLLRDHUP), 0};
     if (what.keys && sysop_.key_fd() >= 0)
         fds[n++] = {sysop_.key_fd(), POLLIN, 0};
+    int spy_first = n;
+    if (what.keys)
+        n += spy_.poll_fds(fds + n);
     for (;;) {
         std::int64_t ns = wait_ns(what);
         if (ns == 0)
-            return;
+            break;
         timespec timeout = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
         if (::ppoll(fds, static_cast<nfds_t>(n), ns < 0 ? nullptr : &timeout, nullptr) != 0)
-            return;  // input, a hang-up, or a signal
+            break;  // input, a hang-up, or a signal
     }
+    if (what.keys)
+        spy_.after_wait(fds + spy_first, n - spy_first, monotonic_ms(), time_now());
 }
 
 // Nanoseconds to the wait's earliest deadline: 0 once one has come, -1 when
@@ -119,13 +130,17 @@ std::int64_t LinuxHost::wait_ns(const pc::Wait& what) {
 }
 
 void LinuxHost::poll_keyboard() {
+    start_spy();
     start_sysop(false);
     sysop_.poll_keys(monotonic_ms());
+    spy_.poll_keys();
 }
 
 void LinuxHost::screen_touched() {
+    start_spy();
     if (sysop_started_)
         sysop_.screen_touched(monotonic_ms());
+    spy_.screen_touched(monotonic_ms(), time_now());
 }
 
 void LinuxHost::stdout_written(const char* text, std::size_t n) {
@@ -135,6 +150,15 @@ void LinuxHost::stdout_written(const char* text, std::size_t n) {
         early_out_.append(text, n);
 }
 
+// Before the console has started, a line end in the kept output marks the
+// move: the log copy treats it the same way.
+void LinuxHost::stdout_moved() {
+    if (sysop_started_)
+        sysop_.stdout_moved();
+    else if (early_out_.size() < early_out_limit)
+        early_out_ += '\n';
+}
+
 void LinuxHost::close_files() { std::fflush(nullptr); }
 
 void LinuxHost::exit(int code) { std::exit(code); }
@@ -142,7 +166,7 @@ void LinuxHost::exit(int code) { std::exit(code); }
 // From inside an exit handler: the C library's exit may not run again, so
 // give everything back here and leave at once.
 void LinuxHost::exit_now(int code) {
-    finish();
+    finish(code);
     std::fflush(nullptr);
     ::_exit(code);
 }
@@ -150,11 +174,12 @@ void LinuxHost::exit_now(int code) {
 // What the driver took reaches the caller before the process ends. A run
 // that ends before its first key wait has shown nothing worth a screen:
 // what it wrote goes to the log as in a headless run.
-void LinuxHost::finish() {
+void LinuxHost::finish(int code) {
     pc::machine().fossil.flush(exit_flush_ms);
     start_sysop(true);
     sysop_.finish();
     restore_terminals();
+    spy_.finish({false, code});
 }
 
 // The sysop's console starts at the first key wait, once start-up has
@@ -172,6 +197,30 @@ void LinuxHost::start_sysop(bool headless) {
         sysop_.stdout_written(early_out_.data(), early_out_.size());
     early_out_.clear();
     early_out_.shrink_to_fit();
+}
+
+}  // namespace host
+
+namespace host {
+
+// The spy starts with the door's first text, inside door_init, once the
+// drop file has said who is on line; a message about it goes to the log
+// before the sysop's screen opens. It is off with TANDREL_SPY=off.
+void LinuxHost::start_spy() {
+    if (spy_started_)
+        return;
+    spy_started_ = true;
+    std::string why;
+    if (!spy_enabled(std::getenv("TANDREL_SPY"), why)) {
+        if (!why.empty())
+            std::fprintf(stderr, "tandrel: %s\n", why.c_str());
+        return;
+    }
+    std::string folder = spy_folder_path();
+    if (!spy_folder_usable(folder, geteuid(), true, why) ||
+        !spy_.start(folder, geteuid(), pc::published_session(), pc::machine().video,
+                    pc::machine().keyboard, why))
+        std::fprintf(stderr, "tandrel: no spy socket: %s\n", why.c_str());
 }
 
 }  // namespace host
