@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/fd_line.h"
+#include "host/handle_line.h"
 #include "host/serial_line.h"
 #include "host/socket_line.h"
 #include "host/telnet_line.h"
@@ -52,6 +53,10 @@ bool parse_kind(const char* v, LineChoice* choice) {
     long n;
     if (std::strcmp(v, "stdio") == 0) {
         choice->kind = LineChoice::STDIO;
+        return true;
+    }
+    if (std::strcmp(v, "handle") == 0) {
+        choice->kind = LineChoice::HANDLE;
         return true;
     }
     if (starts(v, "fd:", &rest)) {
@@ -100,8 +105,8 @@ bool parse_line_choice(const char* name, const char* value, LineChoice* choice, 
         return true;
     std::snprintf(error, size,
                   "%s=\"%s\" is not a caller line: use stdio, fd:N, tcp:HOST:PORT, unix:PATH, "
-                  "a device path such as /dev/ttyS0, or none; telnet: may go before any "
-                  "but none",
+                  "a device path such as /dev/ttyS0, handle (the drop file's), or none; "
+                  "telnet: may go before any but none",
                   name, value);
     return false;
 }
@@ -126,6 +131,8 @@ std::unique_ptr<pc::Line> make_line(const LineChoice& choice, const char* label)
     case LineChoice::DEVICE:
         line = std::make_unique<SerialLine>(label, choice.where);
         break;
+    case LineChoice::HANDLE:
+        return std::make_unique<MissingHandleLine>(label);
     }
     if (choice.telnet)
         line = std::make_unique<TelnetLine>(std::move(line));

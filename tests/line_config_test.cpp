@@ -29,6 +29,8 @@ TEST(LineConfigTest, EveryWayOfReachingTheCaller) {
         {"telnet:unix:/tmp/x", LineChoice::UNIX, true, -1, "/tmp/x", ""},
         {"/dev/ttyS0", LineChoice::DEVICE, false, -1, "/dev/ttyS0", ""},
         {"/dev/ttyUSB1", LineChoice::DEVICE, false, -1, "/dev/ttyUSB1", ""},
+        {"handle", LineChoice::HANDLE, false, -1, "", ""},
+        {"telnet:handle", LineChoice::HANDLE, true, -1, "", ""},
         {"none", LineChoice::NONE, false, -1, "", ""},
     };
     for (const Case& c : cases) {

@@ -149,6 +149,24 @@ TEST_F(TestDoorRun, AScriptedCallerIsServedToTheEnd) {
 
 // A BBS that sees its caller go sends SIGHUP: the door treats it as the
 // carrier dropping, and its shut-down still runs.
+// A BBS that hands the door its caller's socket by number in DOOR32.SYS:
+// with TANDREL_COM1 unset the door talks on that descriptor, at the whole
+// rate, and nothing reaches its standard output.
+TEST_F(TestDoorRun, ADoor32CallerOnTheHandedSocket) {
+    dir.write("door32.sys", "2\r\n3\r\n115200\r\nTest BBS\r\n7\r\nJane Doe\r\njd\r\n"
+                            "50\r\n60\r\n1\r\n2\r\n");
+    DoorProcess door(dir.path(), {"door32.sys"}, {"TANDREL_COM1"});  // unset
+    ASSERT_TRUE(door.expect("Press Enter to continue"));
+    EXPECT_EQ(door.received, colour_screen(true));
+    door.send("\r");
+    ASSERT_TRUE(door.expect("CONNECT:        115200 bps\r\nSECURITY:       50\r\n"));
+    door.send("\r");
+    ASSERT_TRUE(door.expect("What is your name? "));
+    door.send("ann\ry");
+    EXPECT_TRUE(door.expect("Thanks for using the Tandrel test program.\r\n\r\n"));
+    EXPECT_EQ(door.wait(), 0);
+}
+
 TEST_F(TestDoorRun, HangupSignalIsALostCarrier) {
     dir.write("DOOR.SYS", e2e::door_sys());
     DoorProcess door(dir.path(), {"DOOR.SYS"});
