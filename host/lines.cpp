@@ -10,6 +10,7 @@
 #include "host/line_config.h"
 #include "host/telnet_line.h"
 #include "host/terminal_modes.h"
+#include "host/utf8_line.h"
 
 namespace host {
 
@@ -45,6 +46,8 @@ public:
 HandleSource handle_source;
 
 const FdLine* fd_line(pc::Line* line) {
+    if (auto* utf8 = dynamic_cast<Utf8Line*>(line))
+        line = &utf8->inner();
     if (auto* telnet = dynamic_cast<TelnetLine*>(line))
         line = &telnet->inner();
     return dynamic_cast<const FdLine*>(line);
@@ -61,6 +64,11 @@ bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size) {
         if (!value)
             value = "stdio";
         if (!parse_line_choice(name, value, &choices[port], error, size))
+            return false;
+        char term_name[16];
+        std::snprintf(term_name, sizeof term_name, "TANDREL_TERM%d", port + 1);
+        const char* term = std::getenv(term_name);
+        if (term && !parse_term_choice(term_name, term, &choices[port], error, size))
             return false;
         std::snprintf(labels[port], sizeof labels[port], "%s=%s", name, value);
     }

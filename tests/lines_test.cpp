@@ -17,8 +17,10 @@ using namespace linetest;
 class LinesTest : public ::testing::Test {
 protected:
     ~LinesTest() override {
-        for (int n = 1; n <= 8; ++n)
+        for (int n = 1; n <= 8; ++n) {
             unsetenv(("TANDREL_COM" + std::to_string(n)).c_str());
+            unsetenv(("TANDREL_TERM" + std::to_string(n)).c_str());
+        }
         char error[256];
         host::attach_lines(m.fossil, error, sizeof error);  // back to defaults
     }
@@ -118,6 +120,11 @@ TEST_F(LinesTest, AnUnknownValueIsAStartUpError) {
     char error[256];
     EXPECT_FALSE(host::attach_lines(m.fossil, error, sizeof error));
     EXPECT_NE(std::string(error).find("TANDREL_COM4=\"modem\""), std::string::npos) << error;
+
+    unsetenv("TANDREL_COM4");
+    setenv("TANDREL_TERM2", "unicode", 1);
+    EXPECT_FALSE(host::attach_lines(m.fossil, error, sizeof error));
+    EXPECT_NE(std::string(error).find("TANDREL_TERM2=\"unicode\""), std::string::npos) << error;
 }
 
 }  // namespace
