@@ -13,7 +13,8 @@ namespace host {
 // A descriptor the process holds open.
 bool descriptor_open(int fd);
 
-// The line `choice` describes, over descriptor fd (telnet kept as chosen).
+// The line `choice` describes, over descriptor fd (telnet kept as chosen);
+// 0 and 1 mean standard input and output together.
 std::unique_ptr<pc::Line> make_handle_line(const LineChoice& choice, int fd, const char* label);
 
 // A port set to "handle" whose drop file named no open descriptor: it
