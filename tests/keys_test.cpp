@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "kit/door.h"
@@ -10,6 +11,7 @@
 #include "kit/local/window.h"
 #include "kit/output.h"
 #include "pc/crt.h"
+#include "tests/case_name.h"
 #include "tests/kit_session.h"
 #include "tests/test_machine.h"
 
@@ -67,6 +69,11 @@ struct SequenceCase {
     std::string keys;
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.name << ": " << ::testing::PrintToString(c.sent) << " gives "
+        << ::testing::PrintToString(c.keys);
+}
+
 class CallerSequenceTest : public KeysTest, public ::testing::WithParamInterface<SequenceCase> {};
 
 TEST_P(CallerSequenceTest, DecodesOrDrops) {
@@ -93,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"NulAndScanCode", bytes({0x00, 0x48}), bytes({0xC8})},
         SequenceCase{"NulAndAltHIsNoHangUp", bytes({0x00, 0x23}), bytes({0xA3})},
         SequenceCase{"PlainKeysPassThrough", "ab", "ab"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testcase::name<SequenceCase>);
 
 // The next byte of a sequence is waited for until the BIOS tick count moves
 // on, and no longer; tick 0 of the virtual clock ends at 55 ms.

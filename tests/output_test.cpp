@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "kit/door.h"
 #include "kit/supervise.h"
 #include "pc/intr.h"
+#include "tests/case_name.h"
 #include "tests/kit_session.h"
 
 namespace {
@@ -26,6 +28,12 @@ struct ColourCase {
     std::string caller;  // what the caller gets
     std::string local;   // what the local console gets on standard output
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << c.name << (c.on_line ? ": on line" : ": local") << (c.ansi ? " with ANSI" : "")
+        << ", caller " << ::testing::PrintToString(c.caller) << ", console "
+        << ::testing::PrintToString(c.local);
+}
 
 class ColourBytes : public Session, public ::testing::WithParamInterface<ColourCase> {};
 
@@ -75,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"ClsPlainCaller", [] { door_cls(); }, true, false, "\x0c", cls_ansi},
         ColourCase{"ClsLocalAnsi", [] { door_cls(); }, false, true, "", cls_ansi},
         ColourCase{"ClsLocalPlain", [] { door_cls(); }, false, false, "", cls_ansi}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testcase::name<ColourCase>);
 
 TEST_F(Session, TablesHoldEveryColourInPcOrder) {
     const char* fg[16] = {"30", "34", "32", "36", "31", "35", "33", "37"};
@@ -230,6 +238,11 @@ struct TickCase {
     int local, plain, ansi;  // ticks in a local session, on line, on line with ANSI
 };
 
+void PrintTo(const TickCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.local << " local, " << c.plain << " on line, " << c.ansi
+        << " on line with ANSI";
+}
+
 class Ticks : public ::testing::TestWithParam<TickCase> {
 protected:
     void SetUp() override {
@@ -274,6 +287,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TickCase{"DoorFg", [] { door_fg(3); }, 0, 0, 1},
                       TickCase{"DoorBg", [] { door_bg(3); }, 0, 0, 1},
                       TickCase{"DoorCls", [] { door_cls(); }, 1, 1, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testcase::name<TickCase>);
 
 }  // namespace
