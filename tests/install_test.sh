@@ -45,6 +45,7 @@ step_install() {
     cmake --install "$bin" --prefix "$prefix"
     test -f "$prefix/include/tandrel/kit/door.h" || fail "no kit headers under include/tandrel"
     test -f "$prefix/lib/pkgconfig/tandrel.pc" || fail "no pkg-config file"
+    test -x "$prefix/bin/tandrel-spy" || fail "no tandrel-spy"
 }
 
 step_example() {
