@@ -246,7 +246,11 @@ void FossilPort::check_watchdog() {
 void FossilPort::transmit_loop() {
     sigset_t all;
     sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals are the door's
+    // Signals are the door's; a fault of this thread's own still reaches
+    // the handler that gives the terminals back (blocked, it would not).
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigdelset(&all, fault);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     while (!stop_) {
         if (!held_ && !ring_.empty()) {
             if (!writing_.exchange(true, std::memory_order_acquire)) {
