@@ -157,6 +157,19 @@ int DoorProcess::wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int DoorProcess::wait_within(int timeout_ms) {
+    for (int waited = 0;; waited += 10) {
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (waited >= timeout_ms)
+            return -1;
+        poll(nullptr, 0, 10);
+    }
+}
+
 std::string DoorProcess::stderr_text() const {
     std::ifstream in(err_path_, std::ios::binary);
     std::stringstream s;

@@ -52,6 +52,8 @@ public:
     int caller_fd() const { return caller_; }
     // Waits for the process; its exit code, or 128 + signal.
     int wait();
+    // The same, waiting `timeout_ms` at most: -1 when it has not ended.
+    int wait_within(int timeout_ms);
     // What the door wrote on its standard error (the BBS's log).
     std::string stderr_text() const;
 
