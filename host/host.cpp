@@ -8,6 +8,7 @@
 
 #include "host/lines.h"
 #include "host/linux_host.h"
+#include "host/spy_server.h"
 #include "host/terminal_modes.h"
 #include "pc/machine.h"
 
@@ -18,7 +19,9 @@ namespace {
 host::LinuxHost* linux_host;
 pc::Machine* machine;
 
-void give_back() { linux_host->finish(); }
+// Run at exit with the process's exit code (on_exit rather than atexit, so
+// that a viewer can be told it).
+void give_back(int code, void*) { linux_host->finish(code); }
 
 // Signals that end the door: SIGTERM and SIGHUP (before a caller line
 // watches for it), and the crashes and aborts. What the door had before
@@ -31,6 +34,7 @@ struct sigaction before[ending_count];
 // Async-signal-safe: terminal modes and plain writes only.
 void end_by_signal(int sig) {
     host::SysopConsole::emergency_restore();
+    host::SpyServer::emergency_end(sig);
     host::restore_terminals();
     for (int i = 0; i < ending_count; ++i)
         if (ending_signals[i] == sig)
@@ -59,5 +63,5 @@ void host_start() {
         std::fprintf(stderr, "tandrel: %s\n", error);
         std::exit(104);
     }
-    std::atexit(give_back);
+    on_exit(give_back, nullptr);
 }

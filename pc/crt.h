@@ -8,6 +8,9 @@
 
 namespace pc {
 
+// Whether a machine has been built for the program to run on.
+bool has_machine();
+
 // The C library's time(): seconds since 1970.
 std::time_t time_now();
 // The BIOS timer tick count: about 18.2 a second, from a monotonic clock.

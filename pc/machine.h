@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pc/console.h"
+#include "pc/crt.h"
 #include "pc/dos.h"
 #include "pc/fossil.h"
 #include "pc/host.h"
@@ -28,6 +29,5 @@ public:
 
 // The machine the program runs on.
 Machine& machine();
-bool has_machine();
 
 }  // namespace pc

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "kit/door.h"
 #include "kit/output.h"
+#include "tests/case_name.h"
 #include "tests/kit_session.h"
 
 namespace {
@@ -38,10 +40,16 @@ protected:
 };
 
 struct WarningCase {
+    const char* name;
     std::time_t left;
     const char* number;  // null: no warning
     bool expires;
 };
+
+void PrintTo(const WarningCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.left << " seconds left, warning "
+        << (c.number ? c.number : "none") << (c.expires ? ", expires" : "");
+}
 
 class Warning : public Supervise, public ::testing::WithParamInterface<WarningCase> {};
 
@@ -66,18 +74,15 @@ TEST_P(Warning, ComesWithFewerThan120SecondsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Supervise, Warning,
-                         ::testing::Values(WarningCase{121, nullptr, false},
-                                           WarningCase{120, nullptr, false},
-                                           WarningCase{119, "1", false},
-                                           WarningCase{60, "1", false},
-                                           WarningCase{59, "0", false},
-                                           WarningCase{0, "0", false},
-                                           WarningCase{-1, "0", true},
-                                           WarningCase{-60, "-1", true}),
-                         [](const auto& info) {
-                             std::time_t left = info.param.left;
-                             return (left < 0 ? "Past" : "Left") + std::to_string(left < 0 ? -left : left);
-                         });
+                         ::testing::Values(WarningCase{"Left121", 121, nullptr, false},
+                                           WarningCase{"Left120", 120, nullptr, false},
+                                           WarningCase{"Left119", 119, "1", false},
+                                           WarningCase{"Left60", 60, "1", false},
+                                           WarningCase{"Left59", 59, "0", false},
+                                           WarningCase{"Left0", 0, "0", false},
+                                           WarningCase{"Past1", -1, "0", true},
+                                           WarningCase{"Past60", -60, "-1", true}),
+                         testcase::name<WarningCase>);
 
 TEST_F(Supervise, WarningIsDrainedBeforeTheTickGoesOn) {
     go_on_line(false);
@@ -169,6 +174,25 @@ TEST_F(Supervise, KeyboardTimeoutTellsBothSidesAndEndsWith102) {
     }
     EXPECT_EQ(caller(), "\r\nKeyboard timeout. Returning to BBS\r\n");
     EXPECT_NE(screen().find("Keyboard timeout. Returning to BBS"), std::string::npos);
+}
+
+// Both farewells reach the caller whole before the door exits: after the
+// text, the output is drained (status reads until it is empty).
+TEST_F(Supervise, FarewellsAreDrainedBeforeTheExit) {
+    go_on_line(false);
+    const struct {
+        const char* name;
+        void (*farewell)();
+        int code;
+    } exits[] = {{"keyboard timeout", kbd_timeout_exit, 102}, {"time up", time_up_exit, 103}};
+    for (const auto& e : exits) {
+        SCOPED_TRACE(e.name);
+        m.log.clear();
+        EXPECT_EQ(testpc::exit_code(e.farewell), e.code);
+        auto requests = m.requests(0x14);
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().ax >> 8, 0x03);
+    }
 }
 
 TEST_F(Supervise, DelayOfZeroReturnsAtOnceWithoutACarrierCheck) {
