@@ -1,6 +1,7 @@
 // The console driver: any screen size, the cursor anywhere the BIOS can
 // put it, then any bytes written to the console. Nothing may be written
-// outside the screen's cells, and the cursor must end on the screen.
+// outside the screen's cells, and a cursor that started on the screen
+// stays on it.
 #include <cstring>
 
 #include "fuzz/fuzz_targets.h"
@@ -13,6 +14,7 @@ int fuzz_console(const std::uint8_t* data, std::size_t size) {
     static pc::Video video;  // large: kept between runs, set afresh each
     video.set_geometry(data[0], data[1]);
     video.set_cursor(data[2], data[3]);
+    const bool started_on_screen = data[2] < video.rows() && data[3] < video.cols();
     constexpr std::size_t whole = pc::Video::max_cols * pc::Video::max_rows * 2;
     std::uint8_t* beyond = video.cells() + video.size();
     std::size_t beyond_size = whole - video.size();
@@ -23,10 +25,7 @@ int fuzz_console(const std::uint8_t* data, std::size_t size) {
 
     for (std::size_t i = 0; i < beyond_size; ++i)
         fuzz_expect(beyond[i] == 0xA5, "nothing written past the screen");
-    bool text_written = false;
-    for (std::size_t i = 4; i < size && !text_written; ++i)
-        text_written = data[i] >= 0x20 && data[i] != 0x7F;
-    if (text_written) {
+    if (started_on_screen) {
         fuzz_expect(video.cursor_row() >= 0 && video.cursor_row() < video.rows(), "cursor row on screen");
         fuzz_expect(video.cursor_col() >= 0 && video.cursor_col() < video.cols(), "cursor column on screen");
     }
