@@ -29,9 +29,10 @@ std::string door_sys(const std::vector<std::pair<int, std::string>>& changes = {
 class DoorProcess {
 public:
     // Starts testdoor in `dir` with the given arguments and extra
-    // environment ("NAME=value"); COM1 is a socket pair unless env names it.
-    // Standard input and output are /dev/null, or the sysop's `terminal`.
-    // The door inherits no other descriptor and dumps no core.
+    // environment ("NAME=value", or "NAME" to unset it); COM1 is a socket
+    // pair on descriptor 3 unless env names it. Standard input and output
+    // are /dev/null, or the sysop's `terminal`. The door inherits no other
+    // descriptor and dumps no core.
     DoorProcess(const std::string& dir, const std::vector<std::string>& args,
                 const std::vector<std::string>& env = {}, int terminal = -1);
     ~DoorProcess();
