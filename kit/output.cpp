@@ -4,6 +4,7 @@
 #include "kit/output.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -34,8 +35,8 @@ const char caller_clear_ansi[] = "\x1b[0m\x1b[2J";
 const char caller_clear_plain[] = "\x0c";
 const char local_clear[] = "\x1b[0m\x1b[2J";
 
-// One formatted text of door_printf: at most 317 characters.
-char printf_buf[318];
+// One formatted text of door_printf holds at most 317 characters.
+constexpr std::size_t PRINTF_SIZE = 318;
 
 // Offers one character to the driver until it takes it. A refusal means a
 // full output buffer; while it lasts the session is still supervised (the
@@ -89,15 +90,18 @@ void door_putc(char ch) {
 }
 
 // A text longer than the buffer is cut to its first 317 characters; the
-// result is still the length that the whole text would have had.
+// result is still the length that the whole text would have had. The buffer
+// is each call's own: the tick inside door_puts may write the time warning
+// with door_printf before this text reaches the local window.
 int door_printf(const char* fmt, ...) {
+    char text[PRINTF_SIZE];
     std::va_list args;
     va_start(args, fmt);
-    int n = std::vsnprintf(printf_buf, sizeof printf_buf, fmt, args);
+    int n = std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
     if (n < 0)
-        printf_buf[0] = '\0';
-    door_puts(printf_buf);
+        text[0] = '\0';
+    door_puts(text);
     return n;
 }
 

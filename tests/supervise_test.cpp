@@ -103,6 +103,17 @@ TEST_F(Supervise, WarningReachesTheLocalWindowInALocalSession) {
     EXPECT_TRUE(m.requests(0x14).empty());
 }
 
+// The warning comes from the tick inside a formatted text's own output; the
+// text must still reach the local window whole, and the warning only once.
+TEST_F(Supervise, WarningInsideAFormattedTextLeavesTheTextWhole) {
+    go_on_line(false);
+    left(100);
+    door_printf("Score: %d\r\n", 42);
+    EXPECT_EQ(caller(), "Score: 42\r\n" + warning("1"));
+    EXPECT_EQ(count(screen(), "Score: 42"), 1);
+    EXPECT_EQ(count(screen(), "WARNING"), 1);
+}
+
 TEST_F(Supervise, WarningIsGivenOnceAndAgainAfterTheSysopAddsTime) {
     go_on_line(false);
     left(119);
