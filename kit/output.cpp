@@ -28,7 +28,6 @@ const char* const bg_codes[8] = {
 
 namespace {
 
-
 const char caller_clear_ansi[] = "\x1b[0m\x1b[2J";
 const char caller_clear_plain[] = "\x0c";
 const char local_clear[] = "\x1b[0m\x1b[2J";
@@ -39,7 +38,7 @@ char printf_buf[318];
 // Offers one character to the driver until it takes it. A refusal means a
 // full output buffer; the carrier check ends the door if the line is gone.
 inline void send_char(char ch) {
-    while (fossil_call(FOSSIL_TRANSMIT, static_cast<std::uint8_t>(ch)) == 0)
+    while (fossil_transmit(static_cast<std::uint8_t>(ch)) == 0)
         carrier_check();
 }
 
