@@ -24,23 +24,33 @@ const FdLine* fd_line(pc::Line* line) {
 }
 }  // namespace
 
+namespace {
+// The value of TANDREL_COMn for `port` (0 for COM1), and its name.
+const char* line_setting(int port, char (&name)[16]) {
+    std::snprintf(name, sizeof name, "TANDREL_COM%d", port + 1);
+    const char* value = std::getenv(name);
+    return value ? value : "stdio";
+}
+}  // namespace
+
+// Every setting is checked before any line is made. One choice at a time
+// is kept (it holds a 4 KB path), so that start-up touches little stack.
 bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size) {
-    LineChoice choices[pc::Fossil::port_count];
-    char labels[pc::Fossil::port_count][160];
+    char name[16];
     for (int port = 0; port < pc::Fossil::port_count; ++port) {
-        char name[16];
-        std::snprintf(name, sizeof name, "TANDREL_COM%d", port + 1);
-        const char* value = std::getenv(name);
-        if (!value)
-            value = "stdio";
-        if (!parse_line_choice(name, value, &choices[port], error, size))
+        LineChoice choice;
+        if (!parse_line_choice(name, line_setting(port, name), &choice, error, size))
             return false;
-        std::snprintf(labels[port], sizeof labels[port], "%s=%s", name, value);
     }
     for (int port = 0; port < pc::Fossil::port_count; ++port) {
+        LineChoice choice;
+        const char* value = line_setting(port, name);
+        parse_line_choice(name, value, &choice, error, size);
+        char label[160];
+        std::snprintf(label, sizeof label, "%s=%s", name, value);
         fossil.attach(port, nullptr);
         delete lines[port];
-        lines[port] = make_line(choices[port], labels[port]).release();
+        lines[port] = make_line(choice, label).release();
         fossil.attach(port, lines[port], pc::Fossil::Transmit::thread);
     }
     return true;

@@ -114,11 +114,9 @@ private:
     bool break_watch_ = false;
     bool break_seen_ = false;
 
-    std::uint8_t rx_[rx_capacity];
     unsigned rx_head_ = 0;
     unsigned rx_count_ = 0;
 
-    TxRing ring_;
     std::thread thread_;
     bool threaded_ = false;  // thread_ runs: the door's own copy, read a byte at a time
     Alarm alarm_;            // the transmitter sleeps on it
@@ -134,6 +132,10 @@ private:
     std::atomic<bool> door_waiting_{false};
     std::atomic<bool> held_{false};
     std::atomic<bool> stop_{false};
+
+    // The buffers last: a door touches only the pages it uses.
+    std::uint8_t rx_[rx_capacity];
+    TxRing ring_;
 };
 
 }  // namespace pc
