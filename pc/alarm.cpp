@@ -19,7 +19,10 @@ void set(int fd, long ns) {
 }
 }  // namespace
 
-Alarm::Alarm() : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)) {}
+void Alarm::open() {
+    if (fd_ < 0)
+        fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+}
 
 Alarm::~Alarm() {
     if (fd_ >= 0)

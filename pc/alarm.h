@@ -8,10 +8,14 @@ namespace pc {
 
 class Alarm {
 public:
-    Alarm();
+    Alarm() = default;
     ~Alarm();
     Alarm(const Alarm&) = delete;
     Alarm& operator=(const Alarm&) = delete;
+
+    // Takes its descriptor: once the line is open, so that a line setting
+    // naming a descriptor the door was not given never finds this one.
+    void open();
 
     // Goes off at once.
     void ring_now();
@@ -23,7 +27,7 @@ public:
     void wait();
 
 private:
-    int fd_;
+    int fd_ = -1;
 };
 
 }  // namespace pc

@@ -53,6 +53,7 @@ bool FossilPort::open() {
     }
     open_ = true;
     if (want_thread_) {
+        alarm_.open();
         thread_ = std::thread([this] { transmit_loop(); });
         threaded_ = true;
     }
