@@ -26,7 +26,7 @@ const FdLine* fd_line(pc::Line* line) {
 
 namespace {
 // The value of TANDREL_COMn for `port` (0 for COM1), and its name.
-const char* line_setting(int port, char (&name)[16]) {
+const char* line_setting(int port, char (&name)[24]) {
     std::snprintf(name, sizeof name, "TANDREL_COM%d", port + 1);
     const char* value = std::getenv(name);
     return value ? value : "stdio";
@@ -36,7 +36,7 @@ const char* line_setting(int port, char (&name)[16]) {
 // Every setting is checked before any line is made. One choice at a time
 // is kept (it holds a 4 KB path), so that start-up touches little stack.
 bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size) {
-    char name[16];
+    char name[24];
     for (int port = 0; port < pc::Fossil::port_count; ++port) {
         LineChoice choice;
         if (!parse_line_choice(name, line_setting(port, name), &choice, error, size))

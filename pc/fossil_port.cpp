@@ -190,6 +190,7 @@ void FossilPort::pushed_while_asleep(std::uint32_t nap) {
     if (nap != bell_nap_) {
         bell_nap_ = nap;
         bell_ = Bell::quiet;
+        batch_at_ = ring_.taken() + batch_bytes;
     }
     if (bell_ == Bell::rung)
         return;
@@ -210,6 +211,7 @@ void FossilPort::wake_if_asleep() {
     alarm_.ring_now();
     bell_nap_ = nap;
     bell_ = Bell::rung;
+    batch_at_ = ring_.pushed() - 1;  // rung already: no batch rings it again
 }
 
 // The door has sent what it could itself. An alarm it set for bytes now
@@ -222,6 +224,7 @@ void FossilPort::cancel_alarm_if_sent() {
     else if (nap == bell_nap_ && bell_ == Bell::armed) {
         alarm_.cancel();
         bell_ = Bell::quiet;
+        bell_nap_ = 0;  // never a nap (those are odd): the next byte sets the alarm again
     }
 }
 

@@ -84,10 +84,14 @@ private:
     // busy, or the door is about to send the byte itself from its idle
     // call; a transmitter asleep is only woken once a batch has gathered,
     // and meanwhile an alarm promises the bytes a latest time to leave.
+    // While it sleeps most bytes only look whether the batch is full.
     void after_push() {
-        if (!threaded_)
+        if (!threaded_) {
             flush_here();
-        else if (std::uint32_t nap = naps_.load(std::memory_order_relaxed); nap & 1)
+            return;
+        }
+        std::uint32_t nap = naps_.load(std::memory_order_relaxed);
+        if ((nap & 1) && (nap != bell_nap_ || ring_.pushed() == batch_at_))
             pushed_while_asleep(nap);
     }
     void pushed_while_asleep(std::uint32_t nap);
@@ -126,6 +130,7 @@ private:
     enum class Bell : std::uint8_t { quiet, armed, rung };
     Bell bell_ = Bell::quiet;
     std::uint32_t bell_nap_ = 0;  // the nap that bell_ is about
+    std::uint32_t batch_at_ = 0;  // the ring's count that makes a batch
     std::mutex mutex_;
     std::condition_variable progress_;  // the door waits here for room
     std::atomic<bool> writing_{false};  // someone is taking bytes out of the ring
