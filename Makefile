@@ -12,8 +12,9 @@ build:
 	cmake -S . -B build $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build -j $(JOBS)
 
+# The door's exit code is its answer, not a failure: say what it means.
 run: build
-	cd examples && ../build/testdoor DOOR.SYS
+	@cd examples && ../build/testdoor DOOR.SYS; ../tools/door_ended $$?
 
 test: test-plain test-sanitize
 

@@ -69,6 +69,7 @@ enum DoorExit : int {
     EXIT_TIME_UP = 103,       // the session's deadline passed
     EXIT_NO_FOSSIL = 104,     // the serial driver did not answer
     EXIT_LOST_CARRIER = 105,  // carrier lost, or hung up
+    EXIT_MISUSE = 1,          // the door program broke the kit's contract
 };
 
 // Brings every part of the kit up; ends the process on failure.
@@ -79,3 +80,5 @@ void door_shutdown();
 [[noreturn]] void door_exit(int code);
 // set while door_shutdown runs
 extern bool door_shutting_down;
+// set once door_init has begun: a process starts the kit once
+extern bool door_started;

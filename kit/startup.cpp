@@ -1,6 +1,7 @@
 // Start-up and shut-down of a door session.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "kit/door.h"
 #include "kit/dropfile.h"
@@ -46,13 +47,32 @@ void final_line_end() {
     win_puts(text);
 }
 
+// A door program must call host_start() before door_init, and door_init
+// only once; either mistake ends the door with a message that names it.
+void check_contract() {
+    if (!pc::has_machine()) {
+        std::fprintf(stderr, "%s: door_init was called before host_start(); "
+                             "a door's main calls host_start() first\n",
+                     door.program_name[0] ? door.program_name : "door");
+        std::exit(EXIT_MISUSE);
+    }
+    if (door_started) {
+        pc::stdout_puts("\ndoor_init was called twice; a door starts the kit once\n");
+        door_exit(EXIT_MISUSE);
+    }
+    door_started = true;
+}
+
 }  // namespace
+
+bool door_started = false;
 
 // The order matters: the window exists before any text; the default
 // deadline is set before the drop file can replace it; the driver is opened
 // only once the drop file has named the port; the first tick comes after
 // the drop file has set the deadline.
 void door_init(const char* path) {
+    check_contract();
     mt_detect();
     door.local_method = 0;
     find_video_memory();

@@ -6,11 +6,16 @@
 namespace pc {
 
 int Dos::write_stdout(const char* text, std::size_t n) {
+    if (stdout_row_ >= 0 &&
+        (m_.video.cursor_row() != stdout_row_ || m_.video.cursor_col() != stdout_col_))
+        m_.host.stdout_moved();
     for (std::size_t i = 0; i < n; ++i) {
         if (text[i] == '\n')
             m_.console.put('\r');
         m_.console.put(static_cast<std::uint8_t>(text[i]));
     }
+    stdout_row_ = m_.video.cursor_row();
+    stdout_col_ = m_.video.cursor_col();
     shown_since_idle_ = true;
     m_.host.stdout_written(text, n);
     return static_cast<int>(n);
@@ -84,26 +89,26 @@ std::uint8_t Dos::read_char() {
     Regs k;
     k.ah = 0x00;
     m_.keyboard.interrupt(0x16, k);
-    if (k.al == 0 || k.al == 0xE0) {
+    // Only a character of 0 announces a scan code; E0h is a character
+    // (alpha) like any other.
+    if (k.al == 0) {
         pending_scan_ = k.ah;
         return 0;
     }
     return k.al;
 }
 
-// INT 28h. A door that is only waiting for a key has nothing to do until
-// one arrives, so it waits in the host instead of spinning. A door that
-// has shown or sent something since its last idle call is busy (polling
-// for a key between the lines of a listing) and goes on at once.
+// INT 28h: sleeps while the door only waits, yields while it works (the
+// rule says which).
 void Dos::idle() {
     m_.fossil.send_now();
     std::uint32_t sent = m_.fossil.accepted();
-    bool busy = shown_since_idle_ || sent != sent_at_idle_;
+    bool output = shown_since_idle_ || sent != sent_at_idle_;
     shown_since_idle_ = false;
     sent_at_idle_ = sent;
-    if (busy || m_.keyboard.has_key() || m_.fossil.rx_waiting())
-        return;
-    m_.host.idle();
+    if (idle_rule_.should_sleep(m_.host.monotonic_us(), output))
+        m_.wait_for_input(true, true);
+    idle_rule_.returned(m_.host.monotonic_us());
 }
 
 }  // namespace pc

@@ -30,7 +30,7 @@ void Keyboard::interrupt(std::uint8_t, Regs& r) {
     case 0x00:  // read a key, waiting for it
         host.poll_keyboard();
         while (!has_key()) {
-            host.idle();
+            machine().wait_for_input(true, false);
             host.poll_keyboard();
         }
         r.ax = pop();

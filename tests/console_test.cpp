@@ -2,10 +2,11 @@
 // screen, cursor and attribute each leaves.
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/case_name.h"
 #include "tests/test_machine.h"
 
 namespace {
@@ -16,6 +17,11 @@ struct Case {
     std::vector<std::string> screen;  // rows, trailing blanks left off
     int row, col;                     // cursor afterwards
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name << ": " << ::testing::PrintToString(c.input) << " gives "
+        << ::testing::PrintToString(c.screen) << ", cursor " << c.row << "," << c.col;
+}
 
 // A 10 x 4 screen keeps every expected picture readable.
 class ConsoleTest : public ::testing::Test {
@@ -98,12 +104,7 @@ TEST_P(ConsoleSequences, LeaveTheScreenAndCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConsoleSequences, ::testing::ValuesIn(cases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         testcase::name<Case>);
 
 struct Colour {
     const char* input;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "kit/door.h"
@@ -10,6 +11,7 @@
 #include "kit/local/window.h"
 #include "kit/output.h"
 #include "pc/crt.h"
+#include "tests/case_name.h"
 #include "tests/kit_session.h"
 #include "tests/test_machine.h"
 
@@ -41,6 +43,19 @@ protected:
         return got + "<no z>";
     }
 
+    // The idle requests (INT 28h) and the looks for a local key (INT 16h
+    // function 01h), in the order they were made: "I" and "K".
+    std::string idles_and_looks() const {
+        std::string order;
+        for (const testpc::Request& r : m.log) {
+            if (r.vector == 0x28)
+                order += 'I';
+            else if (r.vector == 0x16 && (r.ax >> 8) == 0x01)
+                order += 'K';
+        }
+        return order;
+    }
+
     // The requests of one FOSSIL function.
     int fossil_requests(std::uint8_t function) const {
         int n = 0;
@@ -66,6 +81,11 @@ struct SequenceCase {
     std::string sent;
     std::string keys;
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.name << ": " << ::testing::PrintToString(c.sent) << " gives "
+        << ::testing::PrintToString(c.keys);
+}
 
 class CallerSequenceTest : public KeysTest, public ::testing::WithParamInterface<SequenceCase> {};
 
@@ -93,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"NulAndScanCode", bytes({0x00, 0x48}), bytes({0xC8})},
         SequenceCase{"NulAndAltHIsNoHangUp", bytes({0x00, 0x23}), bytes({0xA3})},
         SequenceCase{"PlainKeysPassThrough", "ab", "ab"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testcase::name<SequenceCase>);
 
 // The next byte of a sequence is waited for until the BIOS tick count moves
 // on, and no longer; tick 0 of the virtual clock ends at 55 ms.
@@ -133,6 +153,28 @@ TEST_F(KeysTest, LoneEscapeIsSwallowedAndTheDeadlineKept) {
     EXPECT_EQ(m.host.ms, 119'000u);
 }
 
+// The wait for the rest of a sequence sleeps until a byte or the tick; it
+// does not poll the driver through the tick.
+TEST_F(KeysTest, LoneEscapeWaitsForItsTickWithoutPolling) {
+    go_online();
+    line.send("\x1b", 0);
+    line.send("z", 500);
+    m.log.clear();
+    EXPECT_EQ(door_getkey(), 'z');
+    EXPECT_LE(fossil_requests(0x03), 10);
+}
+
+// A door that looks for a key between pieces of its own work (5 ms each,
+// nothing written) is not held up by the time slices it gives away.
+TEST_F(KeysTest, KeypressedDoesNotStallAWorkingDoor) {
+    go_online();
+    for (int i = 0; i < 20; ++i) {
+        m.host.advance_ms(5);
+        EXPECT_EQ(door_keypressed(), 0);
+    }
+    EXPECT_EQ(m.host.ms, 100u);
+}
+
 TEST_F(KeysTest, NulWithNothingAfterItIsDropped) {
     go_online();
     line.send(bytes({0x00}), 0);
@@ -154,6 +196,32 @@ TEST_F(KeysTest, LocalExtendedKeyIsIgnoredButReportedWaiting) {
     m.host.key_at(2000, 0x1E, 'a');
     EXPECT_EQ(door_getkey(), 'a');
     EXPECT_EQ(door_keypressed(), 0);
+}
+
+// Each pass of a key wait gives up a time slice before it looks for a key;
+// with a key already waiting, the one pass does both once.
+TEST_F(KeysTest, KeyWaitsGiveUpATimeSliceBeforeTheyLook) {
+    m.host.key('a');
+    EXPECT_EQ(door_keypressed(), 1);
+    EXPECT_EQ(idles_and_looks(), "IK");
+    m.log.clear();
+    EXPECT_EQ(door_getkey(), 'a');
+    EXPECT_EQ(idles_and_looks(), "IK");
+}
+
+// A door that only polls door_keypressed is still supervised: the call ticks.
+TEST_F(KeysTest, KeypressedTicks) {
+    door.time_end = pc::time_now() - 1;
+    door.time_warned = 1;
+    EXPECT_EQ(exit_code([] { door_keypressed(); }), EXIT_TIME_UP);
+}
+
+// The sysop's CP437 alpha (E0h) is a character, not the prefix of a key.
+TEST_F(KeysTest, LocalCharacterE0IsAKeyOfItsOwn) {
+    m.host.key_at(0, 0, 0xE0);
+    m.host.key('b');
+    EXPECT_EQ(door_getkey(), 0xE0);
+    EXPECT_EQ(door_getkey(), 'b');
 }
 
 TEST_F(KeysTest, KeypressedSeesTheCallersByteWithoutTakingIt) {
@@ -250,6 +318,11 @@ TEST_F(KeysTest, IgnoredKeysDoNotMoveTheDeadline) {
     m.host.key_at(61'000, 0x1E, 'a');
     EXPECT_EQ(exit_code([] { door_getkey(); }), EXIT_KBD_TIMEOUT);
     EXPECT_EQ(m.host.ms, 60'000u);
+}
+
+TEST_F(KeysTest, NobodyTypingForTwoMinutesEndsAFreshSession) {
+    EXPECT_EQ(exit_code([] { door_getkey(); }), EXIT_KBD_TIMEOUT);
+    EXPECT_EQ(m.host.ms, 120'000u);
 }
 
 TEST_F(KeysTest, EachGetkeyCallCountsFromItsOwnStart) {

@@ -18,6 +18,7 @@ namespace kittest {
 inline void reset_kit() {
     door = DoorSession{};
     door_shutting_down = false;
+    door_started = false;
     win_set(0, 0, 79, 22);
     win_fast(0);
 }

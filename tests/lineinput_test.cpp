@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "kit/door.h"
@@ -11,6 +12,7 @@
 #include "kit/local/window.h"
 #include "pc/crt.h"
 #include "pc/intr.h"
+#include "tests/case_name.h"
 #include "tests/kit_session.h"
 #include "tests/test_machine.h"
 
@@ -48,6 +50,13 @@ struct EditCase {
     std::string echo;
     std::string text;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name << ": kind " << c.kind << ", max " << c.max_len << ", mask " << c.mask
+        << ", upper " << c.upper << ", auto return " << c.auto_return << ", keys "
+        << ::testing::PrintToString(c.keys) << " echo " << ::testing::PrintToString(c.echo)
+        << " text " << ::testing::PrintToString(c.text);
+}
 
 class EditTableTest : public LineInputTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -118,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CursorKeyStoredByKind0", 0, 80, 0, 0, 0, "a" + up_key + del + "\r",
                  "a\xc8\x7f", "a\xc8\x7f"},
         EditCase{"AnyKeyStoredByKind11", 11, 80, 0, 0, 0, "a\x01\x1b[K\r", "a\x01\xd3", "a\x01\xd3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testcase::name<EditCase>);
 
 // Kinds 1 to 10 refuse DEL and the cursor keys alike.
 TEST_F(LineInputTest, EveryKindUpToTenRefusesDelAndCursorKeys) {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "kit/door.h"
+#include "kit/keys.h"
 #include "kit/output.h"
+#include "tests/case_name.h"
 #include "tests/kit_session.h"
 
 namespace {
@@ -38,10 +41,16 @@ protected:
 };
 
 struct WarningCase {
+    const char* name;
     std::time_t left;
     const char* number;  // null: no warning
     bool expires;
 };
+
+void PrintTo(const WarningCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.left << " seconds left, warning "
+        << (c.number ? c.number : "none") << (c.expires ? ", expires" : "");
+}
 
 class Warning : public Supervise, public ::testing::WithParamInterface<WarningCase> {};
 
@@ -66,18 +75,15 @@ TEST_P(Warning, ComesWithFewerThan120SecondsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Supervise, Warning,
-                         ::testing::Values(WarningCase{121, nullptr, false},
-                                           WarningCase{120, nullptr, false},
-                                           WarningCase{119, "1", false},
-                                           WarningCase{60, "1", false},
-                                           WarningCase{59, "0", false},
-                                           WarningCase{0, "0", false},
-                                           WarningCase{-1, "0", true},
-                                           WarningCase{-60, "-1", true}),
-                         [](const auto& info) {
-                             std::time_t left = info.param.left;
-                             return (left < 0 ? "Past" : "Left") + std::to_string(left < 0 ? -left : left);
-                         });
+                         ::testing::Values(WarningCase{"Left121", 121, nullptr, false},
+                                           WarningCase{"Left120", 120, nullptr, false},
+                                           WarningCase{"Left119", 119, "1", false},
+                                           WarningCase{"Left60", 60, "1", false},
+                                           WarningCase{"Left59", 59, "0", false},
+                                           WarningCase{"Left0", 0, "0", false},
+                                           WarningCase{"Past1", -1, "0", true},
+                                           WarningCase{"Past60", -60, "-1", true}),
+                         testcase::name<WarningCase>);
 
 TEST_F(Supervise, WarningIsDrainedBeforeTheTickGoesOn) {
     go_on_line(false);
@@ -171,6 +177,25 @@ TEST_F(Supervise, KeyboardTimeoutTellsBothSidesAndEndsWith102) {
     EXPECT_NE(screen().find("Keyboard timeout. Returning to BBS"), std::string::npos);
 }
 
+// Both farewells reach the caller whole before the door exits: after the
+// text, the output is drained (status reads until it is empty).
+TEST_F(Supervise, FarewellsAreDrainedBeforeTheExit) {
+    go_on_line(false);
+    const struct {
+        const char* name;
+        void (*farewell)();
+        int code;
+    } exits[] = {{"keyboard timeout", kbd_timeout_exit, 102}, {"time up", time_up_exit, 103}};
+    for (const auto& e : exits) {
+        SCOPED_TRACE(e.name);
+        m.log.clear();
+        EXPECT_EQ(testpc::exit_code(e.farewell), e.code);
+        auto requests = m.requests(0x14);
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().ax >> 8, 0x03);
+    }
+}
+
 TEST_F(Supervise, DelayOfZeroReturnsAtOnceWithoutACarrierCheck) {
     go_on_line(false);
     m.log.clear();
@@ -190,6 +215,42 @@ TEST_F(Supervise, DelayEndsWhenTheClockHasMovedOnBySeconds) {
     EXPECT_FALSE(m.requests(0x14).empty());  // carrier was watched
     EXPECT_EQ(caller(), "");                 // and nothing ticked
 }
+
+// Input that arrives during a delay waits to be read; the delay neither
+// spins on it (a carrier check once a second) nor gives up time slices.
+struct DelayInputCase {
+    const char* name;
+    bool caller_byte;
+    bool sysop_key;
+};
+
+void PrintTo(const DelayInputCase& c, std::ostream* os) {
+    *os << c.name << ":" << (c.caller_byte ? " a caller's byte" : "") << (c.sysop_key ? " a sysop's key" : "")
+        << " waiting";
+}
+
+class DelayWithInput : public Supervise, public ::testing::WithParamInterface<DelayInputCase> {};
+
+TEST_P(DelayWithInput, SleepsToEachSecondAndLeavesTheInput) {
+    go_on_line(false);
+    if (GetParam().caller_byte)
+        line.send("x", 0);
+    if (GetParam().sysop_key)
+        m.host.key('a');
+    m.host.ms = 300;
+    m.log.clear();
+    door_delay(3);
+    EXPECT_EQ(m.host.ms, 3000u);
+    EXPECT_LE(m.requests(0x14).size(), 4u);  // one status request a second
+    EXPECT_TRUE(m.requests(0x28).empty());
+    EXPECT_EQ(door_getkey(), GetParam().sysop_key ? 'a' : 'x');
+}
+
+INSTANTIATE_TEST_SUITE_P(Supervise, DelayWithInput,
+                         ::testing::Values(DelayInputCase{"CallerByte", true, false},
+                                           DelayInputCase{"SysopKey", false, true},
+                                           DelayInputCase{"Both", true, true}),
+                         testcase::name<DelayInputCase>);
 
 TEST_F(Supervise, DelayInALocalSessionOnlyWatchesTheClock) {
     door_delay(3);
