@@ -89,7 +89,7 @@ bool parse_kind(const char* v, LineChoice* choice) {
 
 bool parse_line_choice(const char* name, const char* value, LineChoice* choice, char* error,
                      std::size_t size) {
-    *choice = LineChoice();
+    choice->clear();
     const char* v = value;
     if (std::strcmp(v, "none") == 0) {
         choice->kind = LineChoice::NONE;

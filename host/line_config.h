@@ -9,11 +9,22 @@
 namespace host {
 
 struct LineChoice {
-    enum Kind { STDIO, FD, TCP, UNIX, DEVICE, NONE } kind = STDIO;
-    bool telnet = false;
-    int fd = -1;
-    char where[4096] = "";  // host, socket path or device path
-    char port[32] = "";     // TCP port
+    // Empty texts, without filling the whole 4 KB path: start-up keeps the
+    // stack it touches small, and each door's touched pages are its own.
+    LineChoice() { clear(); }
+    void clear() {
+        kind = STDIO;
+        telnet = false;
+        fd = -1;
+        where[0] = '\0';
+        port[0] = '\0';
+    }
+
+    enum Kind { STDIO, FD, TCP, UNIX, DEVICE, NONE } kind;
+    bool telnet;
+    int fd;
+    char where[4096];  // host, socket path or device path
+    char port[32];     // TCP port
 };
 
 // Reads one value ("stdio", "fd:3", "telnet:tcp:bbs:2323", "/dev/ttyS0",
