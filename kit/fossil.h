@@ -18,6 +18,7 @@ enum FossilFunction : std::uint8_t {
     FOSSIL_DTR = 0x06,       // AL 0 lowers DTR
     FOSSIL_DRAIN = 0x08,     // done by the kit: wait until output is sent
     FOSSIL_TRANSMIT = 0x0B,  // without waiting: 1 taken, 0 buffer full
+    FOSSIL_BIND_HANDLE = 0x1F,  // this driver's own: the line is descriptor BX
 };
 constexpr std::uint8_t FOSSIL_RX_WAITING = 0x01;    // status: a byte waits
 constexpr std::uint8_t FOSSIL_OUTPUT_EMPTY = 0x40;  // status: all sent
@@ -39,6 +40,11 @@ inline std::uint8_t fossil_transmit(std::uint8_t ch) {
     pc::intr(FOSSIL_INT, r);
     return r.al;
 }
+
+// Before the port opens: tells the driver the caller is on the descriptor
+// the drop file named (door.comm_handle); nothing when it named none or the
+// session is local.
+void fossil_bind_handle();
 // The line status while carrier is there (0 in a local session); ends the
 // door with 105 when carrier is gone after a second's grace.
 std::uint8_t carrier_check();

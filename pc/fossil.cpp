@@ -68,6 +68,10 @@ int Fossil::poll_fds(int* fds, int max) const {
 }
 
 void Fossil::interrupt(std::uint8_t, Regs& r) {
+    if (r.ah == bind_handle) {
+        bind(r.dx, r.bx);
+        return;
+    }
     FossilPort* port = r.dx < port_count ? ports_[r.dx].get() : nullptr;
     if (!port || !port->is_open()) [[unlikely]] {
         port = port_for(r.dx);
@@ -79,6 +83,14 @@ void Fossil::interrupt(std::uint8_t, Regs& r) {
         return;
     }
     request(*port, r);
+}
+
+// Only a port not yet opened changes its line: an open one is in use.
+void Fossil::bind(int port, int handle) {
+    if (port >= port_count || !source_ || (ports_[port] && ports_[port]->is_open()))
+        return;
+    if (Line* line = source_->line_for_handle(port, handle))
+        attach(port, line, lines_[port].how);
 }
 
 void Fossil::request(FossilPort& port, Regs& r) {
