@@ -25,6 +25,8 @@ constexpr long latency_us = 2000;
 constexpr std::uint32_t batch_bytes = 16 * 1024;
 // How soon a transmitter that has just emptied the ring looks again (see nap).
 constexpr long recheck_us = 1000;
+// How long the last output at exit waits for a line that takes nothing.
+constexpr int flush_stall_ms = 2000;
 // The watchdog's reboot: the program ends at once, as a lost caller.
 constexpr int watchdog_exit = 105;
 }  // namespace
@@ -259,15 +261,26 @@ void FossilPort::send_now() {
     cancel_alarm_if_sent();
 }
 
+// A caller who still reads, however slowly, gets everything within `ms`;
+// one who has stopped reading holds the end up by flush_stall_ms at most.
 void FossilPort::flush(int ms) {
     if (!threaded_)
         return flush_here();
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    auto now = std::chrono::steady_clock::now();
+    auto until = now + std::chrono::milliseconds(ms);
+    auto stalled = now + std::chrono::milliseconds(flush_stall_ms);
+    std::uint32_t taken = ring_.taken();
     // Carrier may be gone with only the caller's input: what it still reads
     // goes out, and a line that takes nothing fails the write, which empties
     // the ring.
-    while (!ring_.empty() && !hung_up_ && std::chrono::steady_clock::now() < until)
+    while (!ring_.empty() && !hung_up_ && now < until && now < stalled) {
         wait_for_progress(10);
+        now = std::chrono::steady_clock::now();
+        if (ring_.taken() != taken) {
+            taken = ring_.taken();
+            stalled = now + std::chrono::milliseconds(flush_stall_ms);
+        }
+    }
 }
 
 void FossilPort::fill_rx() {
@@ -299,7 +312,11 @@ void FossilPort::check_watchdog() {
 void FossilPort::transmit_loop() {
     sigset_t all;
     sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals are the door's
+    // Signals are the door's; a fault of this thread's own still reaches
+    // the handler that gives the terminals back (blocked, it would not).
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigdelset(&all, fault);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     bool worked = false;
     while (!stop_) {
         if (held_ || ring_.empty()) {
