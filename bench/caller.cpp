@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -70,6 +72,15 @@ void Drain::loop() {
             reached_.notify_all();
         }
     }
+}
+
+std::int64_t Drain::cpu_ns() const {
+    clockid_t clock;
+    timespec ts;
+    if (pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &ts) != 0)
+        return 0;
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 bool Drain::wait_for(std::uint64_t n, int timeout_ms) {

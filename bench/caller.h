@@ -32,6 +32,8 @@ public:
     Drain& operator=(const Drain&) = delete;
 
     std::uint64_t bytes() const { return bytes_.load(); }
+    // CPU time of the reading thread so far, in nanoseconds.
+    std::int64_t cpu_ns() const;
     // Waits until `n` bytes in all have arrived; false after `timeout_ms`.
     bool wait_for(std::uint64_t n, int timeout_ms);
 

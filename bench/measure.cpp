@@ -88,6 +88,12 @@ long peak_rss_kb(pid_t pid) {
     return status_field(path, "VmHWM:");
 }
 
+long pss_kb(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/smaps_rollup", static_cast<int>(pid));
+    return status_field(path, "Pss:");
+}
+
 double percentile(std::vector<double>& samples, double p) {
     if (samples.empty())
         return 0;

@@ -27,6 +27,10 @@ Switches switches(pid_t pid);
 // Peak resident memory of `pid` (VmHWM), in KB; -1 when unknown.
 long peak_rss_kb(pid_t pid);
 
+// Proportional share of memory of `pid` (Pss: a page shared by k
+// processes counts 1/k), in KB; -1 when unknown.
+long pss_kb(pid_t pid);
+
 // The p-th percentile (0..100) of `samples`, which it sorts.
 double percentile(std::vector<double>& samples, double p);
 

@@ -81,6 +81,12 @@ std::int64_t thread_cpu_ns() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+std::int64_t process_cpu_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 int throughput() {
     std::vector<std::string> pieces = ansi_pieces();
     bench::SocketPair raw_pair;
@@ -94,18 +100,25 @@ int throughput() {
     const int rounds = static_cast<int>(bench::env_long("BENCH_ROUNDS", 5));
     std::int64_t best_raw = INT64_MAX, best_remote = INT64_MAX, best_door = INT64_MAX;
     std::int64_t remote_cpu = INT64_MAX, door_cpu = INT64_MAX;  // the door's thread alone
+    // The whole door (its thread and the transmitter), and the writer of
+    // the plain write(2) pieces: CPU time in each round, the best counts.
+    std::int64_t raw_all = INT64_MAX, remote_all = INT64_MAX, door_all = INT64_MAX;
+    auto door_side = [&] { return process_cpu_ns() - raw_drain.cpu_ns() - door_drain.cpu_ns(); };
     long remote_writes = 0;
     for (int round = 0; round < rounds; ++round) {
         std::int64_t t0 = bench::now_ns();
+        std::int64_t c0 = thread_cpu_ns();
         for (const std::string& p : pieces)
             bench::write_all(raw_pair.door, p.data(), p.size());
+        raw_all = std::min(raw_all, thread_cpu_ns() - c0);
         raw_base += text_size;
         if (!raw_drain.wait_for(raw_base, wait_ms))
             return 1;
         best_raw = std::min(best_raw, bench::now_ns() - t0);
 
         t0 = bench::now_ns();
-        std::int64_t c0 = thread_cpu_ns();
+        c0 = thread_cpu_ns();
+        std::int64_t all0 = door_side();
         long w0 = session.line_writes();
         for (const std::string& p : pieces)
             remote_puts(p.c_str());
@@ -114,10 +127,12 @@ int throughput() {
         if (!door_drain.wait_for(door_base, wait_ms))
             return 1;
         best_remote = std::min(best_remote, bench::now_ns() - t0);
+        remote_all = std::min(remote_all, door_side() - all0);
         remote_writes = session.line_writes() - w0;
 
         t0 = bench::now_ns();
         c0 = thread_cpu_ns();
+        all0 = door_side();
         for (const std::string& p : pieces)
             door_puts(p.c_str());
         door_cpu = std::min(door_cpu, thread_cpu_ns() - c0);
@@ -125,6 +140,7 @@ int throughput() {
         if (!door_drain.wait_for(door_base, wait_ms))
             return 1;
         best_door = std::min(best_door, bench::now_ns() - t0);
+        door_all = std::min(door_all, door_side() - all0);
     }
 
     char result[96];
@@ -139,6 +155,11 @@ int throughput() {
     std::snprintf(result, sizeof result, "%.1f ns remote_puts, %.1f ns door_puts",
                   static_cast<double>(remote_cpu) / text_size, static_cast<double>(door_cpu) / text_size);
     report_info("door thread CPU a character", result);
+    double mb = static_cast<double>(text_size) / 1e6;
+    auto ms_a_mb = [&](std::int64_t ns) { return static_cast<double>(ns) / 1e6 / mb; };
+    std::snprintf(result, sizeof result, "%.2f ms (write(2) %.2f ms; door_puts %.2f ms)", ms_a_mb(remote_all),
+                  ms_a_mb(raw_all), ms_a_mb(door_all));
+    report_row("remote_puts CPU a MB (door and transmitter)", result, "<= 2.5 ms", ms_a_mb(remote_all) <= 2.5);
     std::snprintf(result, sizeof result, "%ld writes a MB, %.0f bytes a write (remote_puts)",
                   remote_writes * 1000000L / static_cast<long>(text_size),
                   static_cast<double>(text_size) / static_cast<double>(std::max(remote_writes, 1L)));
@@ -165,11 +186,6 @@ int throughput() {
     }
 }
 
-std::int64_t process_cpu_ns() {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 int slow_caller() {
     const long rate = 10 * 1024;

@@ -4,7 +4,9 @@
 //   idle    CPU time and wake-ups while the door waits, on line at its name
 //           prompt and local at its first pause, side by side
 //   keys    key echo round trips at the name prompt against a plain echo
-//           process, and the door's peak resident memory afterwards
+//           process, back to back and 10 ms apart, and the door's peak
+//           resident memory afterwards
+//   fleet   a hundred doors at once: idle CPU, Pss a door, all typing
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -20,6 +22,8 @@
 
 #include "bench/caller.h"
 #include "bench/door_process.h"
+#include "bench/echo_process.h"
+#include "bench/process_parts.h"
 #include "bench/measure.h"
 #include "bench/report.h"
 
@@ -57,46 +61,10 @@ void start_time(const char* testdoor) {
     report_row("start: exec to first byte", result, "< 5 ms", median < 5e6);
 }
 
-// A process that reads a byte and writes it back, until the line closes.
-class EchoProcess {
-public:
-    EchoProcess() {
-        pid_ = fork();
-        if (pid_ == 0) {
-            ::close(pair_.caller);
-            char b;
-            while (::read(pair_.door, &b, 1) == 1)
-                if (::write(pair_.door, &b, 1) != 1)
-                    break;
-            _exit(0);
-        }
-        ::close(pair_.door);
-        pair_.door = -1;
-    }
-    ~EchoProcess() {
-        ::shutdown(pair_.caller, SHUT_RDWR);
-        waitpid(pid_, nullptr, 0);
-    }
-    int caller() const { return pair_.caller; }
-
-private:
-    bench::SocketPair pair_;
-    pid_t pid_;
-};
-
-// One round trip: send `key`, wait for `n` bytes back; ns, or -1.
-double round_trip(int fd, char key, std::size_t n) {
-    char back[8];
-    std::int64_t t0 = bench::now_ns();
-    if (!bench::write_all(fd, &key, 1) || !bench::read_exactly(fd, back, n, 2000))
-        return -1;
-    return static_cast<double>(bench::now_ns() - t0);
-}
-
 bool key_latency(bench::DoorProcess& door) {
     const long keys = bench::env_long("BENCH_KEYS", 2000);
     const long block = 100;
-    EchoProcess echo;
+    bench::EchoProcess echo;
     std::vector<double> door_rt, echo_rt;
     bench::discard_input(door.caller());
     std::int64_t cpu0 = bench::cpu_ns(door.pid());
@@ -106,7 +74,7 @@ bool key_latency(bench::DoorProcess& door) {
             // A letter is echoed as its capital (the name's first letter);
             // a Backspace as "\b \b".
             bool letter = (done + i) % 2 == 0;
-            double t = round_trip(door.caller(), letter ? 'a' : '\b', letter ? 1 : 3);
+            double t = bench::round_trip(door.caller(), letter ? 'a' : '\b', letter ? 1 : 3);
             if (t < 0) {
                 report_skipped("key echo at the name prompt", "p99 < 1 ms", "the door did not echo");
                 return false;
@@ -114,7 +82,7 @@ bool key_latency(bench::DoorProcess& door) {
             door_rt.push_back(t);
         }
         for (long i = 0; i < block; ++i)
-            echo_rt.push_back(round_trip(echo.caller(), 'a', 1));
+            echo_rt.push_back(bench::round_trip(echo.caller(), 'a', 1));
     }
     std::int64_t door_cpu = bench::cpu_ns(door.pid()) - cpu0;
     bench::Switches sw = bench::switches(door.pid());
@@ -204,6 +172,21 @@ void report_bare_sleeper(IdleWatch& watch) {
     report_info("idle, a bare poll loop waking once a second", result);
 }
 
+double wake_cost(const IdleWatch& watch) {
+    return static_cast<double>(watch.total_cpu) / std::max(1.0, static_cast<double>(watch.total_wakes));
+}
+
+// What one wake-up of the idle door costs against one of the bare loop,
+// in the same windows.
+void report_wake_cost(const char* where, const IdleWatch& door, const IdleWatch& bare) {
+    char measure[64], result[96];
+    std::snprintf(measure, sizeof measure, "idle %s: a wake-up against the bare loop's", where);
+    double ratio = wake_cost(door) / wake_cost(bare);
+    std::snprintf(result, sizeof result, "%.2fx (%.0f us; bare loop %.0f us)", ratio, us(wake_cost(door)),
+                  us(wake_cost(bare)));
+    report_row(measure, result, "<= 2x", ratio <= 2.0);
+}
+
 void report_memory(const char* where, pid_t pid) {
     long kb = bench::peak_rss_kb(pid);
     char measure[64], result[64];
@@ -243,8 +226,11 @@ void idle_and_keys(const char* testdoor) {
     report_idle("on line, name prompt", line_watch, wall);
     report_idle("local, first pause", local_watch, wall);
     report_bare_sleeper(bare_watch);
+    report_wake_cost("on line", line_watch, bare_watch);
+    report_wake_cost("local", local_watch, bare_watch);
 
     key_latency(on_line);
+    bench::keys_with_gaps(on_line);
     report_memory("on line (after the keys)", on_line.pid());
     report_memory("local", local.pid());
 }
@@ -264,5 +250,7 @@ int main(int argc, char** argv) {
         start_time(testdoor);
     if (all || std::strcmp(mode, "idle") == 0)
         idle_and_keys(testdoor);
+    if (all || std::strcmp(mode, "fleet") == 0)
+        bench::fleet(testdoor);
     return 0;
 }

@@ -68,7 +68,9 @@ private:
     bool cursor_shown_ = true;
     bool all_dirty_ = true;
     int drawn_cols_ = 0, drawn_rows_ = 0;
-    std::uint8_t drawn_[pc::Video::max_cols * pc::Video::max_rows * 2] = {};
+    // What the terminal shows; read only after a full draw has filled it,
+    // so it is left unset: a headless door never touches its 16 KB.
+    std::uint8_t drawn_[pc::Video::max_cols * pc::Video::max_rows * 2];
     char reset_[96] = {};
 };
 

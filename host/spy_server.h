@@ -109,8 +109,10 @@ private:
     std::uint64_t generation_ = 0;   // counts the screens that differ
     std::uint64_t last_update_ms_ = 0;
     std::size_t screen_size_ = 0;
-    std::uint8_t screen_[spy::max_message] = {};
-    std::uint8_t scratch_[spy::max_message] = {};
+    // Read only as far as written (screen_size_), so left unset: a door
+    // nobody watches never touches their 32 KB.
+    std::uint8_t screen_[spy::max_message];
+    std::uint8_t scratch_[spy::max_message];
     PcKey pending_[spy::max_keys] = {};
     int pending_count_ = 0;
 };

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::uint8_t FOSSIL_INT = 0x14;
 constexpr std::uint16_t FOSSIL_SIGNATURE = 0x1954;
 
 // Functions whose argument travels in AL.
@@ -18,8 +17,7 @@ bool takes_argument(std::uint8_t function) {
            function == 0x10 || function == 0x14;
 }
 
-// One request for door.com_port, in a fresh register block. AH and AL go in
-// as one word: every byte of output passes here.
+// One request for door.com_port, in a fresh register block.
 void request(pc::Regs& r, std::uint8_t function, std::uint8_t argument) {
     r.ax = static_cast<std::uint16_t>(function << 8 | (takes_argument(function) ? argument : 0));
     r.dx = door.com_port;
@@ -53,6 +51,8 @@ std::uint8_t fossil_call(std::uint8_t function, std::uint8_t argument) {
         drain_output();
         return 0;
     }
+    if (function == FOSSIL_TRANSMIT)
+        return fossil_transmit(argument);
     pc::Regs r;
     request(r, function, argument);
     switch (function) {
@@ -64,8 +64,7 @@ std::uint8_t fossil_call(std::uint8_t function, std::uint8_t argument) {
         return 0;
     case FOSSIL_STATUS:
         return static_cast<std::uint8_t>((r.ah & ~FOSSIL_CARRIER) | (r.al & FOSSIL_CARRIER));
-    case 0x02:
-    case 0x0B:
+    case FOSSIL_RECEIVE:
         return r.al;
     default:
         return 0;

@@ -3,6 +3,12 @@
 
 #include <cstdint>
 
+#include "kit/door.h"
+#include "pc/intr.h"
+
+// The driver's interrupt.
+constexpr std::uint8_t FOSSIL_INT = 0x14;
+
 // The driver functions the kit asks for, and the status bits it reads.
 enum FossilFunction : std::uint8_t {
     FOSSIL_RECEIVE = 0x02,   // a received character (AL)
@@ -20,6 +26,21 @@ constexpr std::uint8_t FOSSIL_CARRIER = 0x80;       // status: carrier detect
 
 // Issues one driver request for door.com_port; nothing in a local session.
 std::uint8_t fossil_call(std::uint8_t function, std::uint8_t argument);
+
+// fossil_call(FOSSIL_TRANSMIT, ch): 1 when the driver took the byte, 0 when
+// its buffer was full (or the session is local). Every byte of output makes
+// this request, so it is built here inline rather than through the general
+// call's dispatch: the same registers, AX = 0B00h + ch and DX = the port.
+inline std::uint8_t fossil_transmit(std::uint8_t ch) {
+    if (door.baud == 0)
+        return 0;
+    pc::Regs r;
+    r.ax = static_cast<std::uint16_t>(FOSSIL_TRANSMIT << 8 | ch);
+    r.dx = door.com_port;
+    pc::intr(FOSSIL_INT, r);
+    return r.al;
+}
+
 // Before the port opens: tells the driver the caller is on the descriptor
 // the drop file named (door.comm_handle); nothing when it named none or the
 // session is local.

@@ -30,7 +30,6 @@ const char* const bg_codes[8] = {
 
 namespace {
 
-
 const char caller_clear_ansi[] = "\x1b[0m\x1b[2J";
 const char caller_clear_plain[] = "\x0c";
 const char local_clear[] = "\x1b[0m\x1b[2J";
@@ -43,7 +42,7 @@ constexpr std::size_t PRINTF_SIZE = 318;
 // carrier, the deadline, the sysop's keys), and an ending door gives the
 // character up once its grace is over.
 inline void send_char(char ch) {
-    while (fossil_call(FOSSIL_TRANSMIT, static_cast<std::uint8_t>(ch)) == 0) {
+    while (fossil_transmit(static_cast<std::uint8_t>(ch)) == 0) {
         if (!output_held())
             return;
         carrier_check();

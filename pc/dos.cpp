@@ -22,6 +22,14 @@ int Dos::write_stdout(const char* text, std::size_t n) {
 }
 
 void Dos::interrupt(std::uint8_t vector, Regs& r) {
+    // Display output comes first: the window writer sends every character
+    // of the local screen this way.
+    if (vector == 0x21 && r.ah == 0x02) [[likely]] {
+        m_.console.put(r.dl);
+        shown_since_idle_ = true;
+        r.al = r.dl;
+        return;
+    }
     switch (vector) {
     case 0x21:
         int21(r);
@@ -40,11 +48,6 @@ void Dos::interrupt(std::uint8_t vector, Regs& r) {
 
 void Dos::int21(Regs& r) {
     switch (r.ah) {
-    case 0x02:  // display output
-        m_.console.put(r.dl);
-        shown_since_idle_ = true;
-        r.al = r.dl;
-        break;
     case 0x08:  // character input without echo
         r.al = read_char();
         break;

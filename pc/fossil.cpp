@@ -11,13 +11,21 @@ void Fossil::attach(int port, Line* line, Transmit how) {
     if (port < 0 || port >= port_count)
         return;
     ports_[port].reset();
-    how_[port] = how;
-    if (line)
-        ports_[port] = std::make_unique<FossilPort>(line, how == Transmit::thread);
+    lines_[port] = {line, how};
 }
 
 Line* Fossil::line(int port) const {
-    return port >= 0 && port < port_count && ports_[port] ? ports_[port]->line() : nullptr;
+    return port >= 0 && port < port_count ? lines_[port].line : nullptr;
+}
+
+// A port gets its rings at its first request: a door uses one port of
+// eight, and each port's rings are 68 KB.
+FossilPort* Fossil::port_for(std::uint16_t dx) {
+    if (dx >= port_count || !lines_[dx].line)
+        return nullptr;
+    if (!ports_[dx])
+        ports_[dx] = std::make_unique<FossilPort>(lines_[dx].line, lines_[dx].how == Transmit::thread);
+    return ports_[dx].get();
 }
 
 void Fossil::send_now() {
@@ -65,8 +73,11 @@ void Fossil::interrupt(std::uint8_t, Regs& r) {
         return;
     }
     FossilPort* port = r.dx < port_count ? ports_[r.dx].get() : nullptr;
-    if (!port || !(port->is_open() || port->open()))
-        return;
+    if (!port || !port->is_open()) [[unlikely]] {
+        port = port_for(r.dx);
+        if (!port || !(port->is_open() || port->open()))
+            return;
+    }
     if (r.ah == 0x0B) {  // the path every byte of output takes
         r.ax = port->send(r.al);
         return;
@@ -79,7 +90,7 @@ void Fossil::bind(int port, int handle) {
     if (port >= port_count || !source_ || (ports_[port] && ports_[port]->is_open()))
         return;
     if (Line* line = source_->line_for_handle(port, handle))
-        attach(port, line, how_[port]);
+        attach(port, line, lines_[port].how);
 }
 
 void Fossil::request(FossilPort& port, Regs& r) {

@@ -53,11 +53,17 @@ public:
     void interrupt(std::uint8_t vector, Regs& r) override;
 
 private:
+    struct Binding {
+        Line* line = nullptr;
+        Transmit how = Transmit::direct;
+    };
+
+    FossilPort* port_for(std::uint16_t dx);
     void request(FossilPort& port, Regs& r);
     void bind(int port, int handle);
 
+    Binding lines_[port_count];
     std::unique_ptr<FossilPort> ports_[port_count];
-    Transmit how_[port_count] = {};
     LineSource* source_ = nullptr;
 };
 

@@ -17,10 +17,16 @@ constexpr int room_wait_ms = 20;
 constexpr int status_wait_ms = 10;
 // How long a hang-up lets output queued before it go out.
 constexpr int hangup_drain_ms = 1000;
+// The latest a byte put into the ring leaves when the door does not send
+// it itself (the door sends from its idle call, so an echo never waits).
+constexpr long latency_us = 2000;
+// How many bytes wake a sleeping transmitter at once: large writes cost
+// the door's line far fewer system calls than a write a few bytes.
+constexpr std::uint32_t batch_bytes = 16 * 1024;
+// How soon a transmitter that has just emptied the ring looks again (see nap).
+constexpr long recheck_us = 1000;
 // How long the last output at exit waits for a line that takes nothing.
 constexpr int flush_stall_ms = 2000;
-// How long the transmitter watches an empty ring before it sleeps.
-constexpr int linger_us = 50;
 // The watchdog's reboot: the program ends at once, as a lost caller.
 constexpr int watchdog_exit = 105;
 }  // namespace
@@ -35,7 +41,7 @@ FossilPort::~FossilPort() {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
-    work_.notify_all();
+    alarm_.ring_now();
     progress_.notify_all();
     thread_.join();
 }
@@ -48,15 +54,17 @@ bool FossilPort::open() {
         return false;
     }
     open_ = true;
-    if (want_thread_)
+    if (want_thread_) {
+        alarm_.open();
         thread_ = std::thread([this] { transmit_loop(); });
+        threaded_ = true;
+    }
     return true;
 }
 
 std::uint16_t FossilPort::send_when_room(std::uint8_t byte) {
-    if (thread_.joinable()) {
-        if (sleeping_.load())
-            wake_transmitter();
+    if (threaded_) {
+        wake_if_asleep();
         std::unique_lock<std::mutex> lock(mutex_);
         door_waiting_.store(true);
         progress_.wait_for(lock, std::chrono::milliseconds(room_wait_ms),
@@ -67,7 +75,7 @@ std::uint16_t FossilPort::send_when_room(std::uint8_t byte) {
     }
     if (!ring_.push(byte))
         return 0;
-    kick();
+    after_push();
     return 1;
 }
 
@@ -79,7 +87,8 @@ std::uint16_t FossilPort::send_wait(std::uint8_t byte) {
 
 std::uint16_t FossilPort::receive() {
     for (;;) {
-        fill_rx();
+        if (rx_count_ == 0)
+            fill_rx();
         if (rx_count_ > 0) {
             std::uint8_t byte = rx_[rx_head_];
             rx_head_ = (rx_head_ + 1) % rx_capacity;
@@ -98,11 +107,12 @@ std::uint16_t FossilPort::receive() {
 }
 
 std::uint16_t FossilPort::status() {
-    if (!thread_.joinable())
+    if (!threaded_)
         flush_here();
     else if (!ring_.empty())
         wait_for_progress(status_wait_ms);
-    fill_rx();
+    if (rx_count_ == 0)  // what is already here answers "data waiting"
+        fill_rx();
     bool cd = carrier();
     if (!cd)
         check_watchdog();
@@ -120,7 +130,7 @@ std::uint16_t FossilPort::status() {
 void FossilPort::set_dtr(bool raised) {
     if (raised || hung_up_)
         return;
-    if (thread_.joinable()) {
+    if (threaded_) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(hangup_drain_ms);
         while (!ring_.empty() && line_->carrier() && std::chrono::steady_clock::now() < until)
             wait_for_progress(status_wait_ms);
@@ -142,9 +152,9 @@ std::uint16_t FossilPort::peek() {
 std::uint16_t FossilPort::break_check(std::uint8_t flags) {
     break_watch_ = flags & 0x01;
     bool hold = flags & 0x02;
-    if (held_.exchange(hold) && !hold && thread_.joinable())
-        wake_transmitter();
-    if (!hold && !thread_.joinable())
+    if (held_.exchange(hold) && !hold && threaded_)
+        alarm_.ring_now();
+    if (!hold && !threaded_)
         flush_here();
     bool seen = break_seen_;
     break_seen_ = false;
@@ -175,17 +185,53 @@ void FossilPort::flush_here() {
     }
 }
 
-void FossilPort::wake_transmitter() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        sleeping_.store(false);
+// The transmitter slept through `nap` while the door put bytes in: the
+// first sets the alarm for the latest time they may leave, a batch rings
+// it at once.
+void FossilPort::pushed_while_asleep(std::uint32_t nap) {
+    if (nap != bell_nap_) {
+        bell_nap_ = nap;
+        bell_ = Bell::quiet;
+        batch_at_ = ring_.taken() + batch_bytes;
     }
-    work_.notify_one();
+    if (bell_ == Bell::rung)
+        return;
+    if (ring_.queued() >= batch_bytes) {
+        alarm_.ring_now();
+        bell_ = Bell::rung;
+    } else if (bell_ == Bell::quiet) {
+        alarm_.ring_in(latency_us);
+        bell_ = Bell::armed;
+    }
+}
+
+// The door is about to wait for the transmitter: it must be awake.
+void FossilPort::wake_if_asleep() {
+    std::uint32_t nap = naps_.load();
+    if (!(nap & 1) || (nap == bell_nap_ && bell_ == Bell::rung))
+        return;
+    alarm_.ring_now();
+    bell_nap_ = nap;
+    bell_ = Bell::rung;
+    batch_at_ = ring_.pushed() - 1;  // rung already: no batch rings it again
+}
+
+// The door has sent what it could itself. An alarm it set for bytes now
+// gone would wake the transmitter for nothing; bytes the line would not
+// take at once are the transmitter's, which waits for the line.
+void FossilPort::cancel_alarm_if_sent() {
+    std::uint32_t nap = naps_.load();
+    if (!ring_.empty())
+        wake_if_asleep();
+    else if (nap == bell_nap_ && bell_ == Bell::armed) {
+        alarm_.cancel();
+        bell_ = Bell::quiet;
+        bell_nap_ = 0;  // never a nap (those are odd): the next byte sets the alarm again
+    }
 }
 
 void FossilPort::wait_for_progress(int ms) {
-    if (sleeping_.load())
-        wake_transmitter();
+    wake_if_asleep();
     std::unique_lock<std::mutex> lock(mutex_);
     std::uint32_t before = ring_.taken();
     door_waiting_.store(true);
@@ -195,23 +241,30 @@ void FossilPort::wait_for_progress(int ms) {
 }
 
 // An echo costs a hop to the transmitter thread and its wake-up; written
-// here it goes out at once. The line is only asked what it can take now.
+// here it goes out at once. The line is only asked what it can take now:
+// the ring's oldest run, and the run after it when the ring has wrapped.
 void FossilPort::send_now() {
-    if (!thread_.joinable() || held_ || ring_.empty() ||
+    if (!threaded_ || held_ || ring_.empty() ||
         writing_.exchange(true, std::memory_order_acquire))
         return;
-    std::size_t n;
-    const std::uint8_t* bytes = ring_.front(&n);
-    long written = line_->write_now(bytes, n);
-    if (written > 0)
+    for (int run = 0; run < 2 && !ring_.empty(); ++run) {
+        std::size_t n;
+        const std::uint8_t* bytes = ring_.front(&n);
+        long written = line_->write_now(bytes, n);
+        if (written <= 0)
+            break;
         ring_.consume(static_cast<std::uint32_t>(written));
+        if (static_cast<std::size_t>(written) < n)
+            break;
+    }
     writing_.store(false, std::memory_order_release);
+    cancel_alarm_if_sent();
 }
 
 // A caller who still reads, however slowly, gets everything within `ms`;
 // one who has stopped reading holds the end up by flush_stall_ms at most.
 void FossilPort::flush(int ms) {
-    if (!thread_.joinable())
+    if (!threaded_)
         return flush_here();
     auto now = std::chrono::steady_clock::now();
     auto until = now + std::chrono::milliseconds(ms);
@@ -264,31 +317,19 @@ void FossilPort::transmit_loop() {
     for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         sigdelset(&all, fault);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    bool worked = false;
     while (!stop_) {
-        if (!held_ && !ring_.empty()) {
-            if (!writing_.exchange(true, std::memory_order_acquire)) {
-                write_some();
-                writing_.store(false, std::memory_order_release);
-            }
-        } else if (!linger())
-            sleep_until_work();
-    }
-}
-
-// A door that is writing a screenful refills the ring within microseconds:
-// watching it that long costs less than the door waking a sleeper.
-bool FossilPort::linger() {
-    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(linger_us);
-    do {
-        for (int i = 0; i < 32; ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();  // and keep off the door's cache line
-#endif
+        if (held_ || ring_.empty()) {
+            nap(worked);
+            worked = false;
+        } else if (!writing_.exchange(true, std::memory_order_acquire)) {
+            write_some();
+            writing_.store(false, std::memory_order_release);
+            worked = true;
+        } else {
+            std::this_thread::yield();  // the door is sending from its idle call
         }
-        if (!held_ && !ring_.empty())
-            return true;
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
+    }
 }
 
 void FossilPort::write_some() {
@@ -305,19 +346,19 @@ void FossilPort::write_some() {
     }
 }
 
-// The door only wakes a transmitter it sees asleep. A byte put in just as
-// the transmitter falls asleep may miss that, and so may a late wake-up
-// meant for bytes already written: so each time the transmitter newly
-// falls asleep it looks again shortly before it sleeps for good.
-void FossilPort::sleep_until_work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stop_ && (held_ || ring_.empty())) {
-        if (!sleeping_.exchange(true))
-            work_.wait_for(lock, std::chrono::milliseconds(1));
-        else
-            work_.wait(lock);
-    }
-    sleeping_.store(false);
+// Sleeps until the alarm goes off. The door looks at naps_ after each byte
+// and sets the alarm when it sees the transmitter asleep. A byte put in
+// just as the transmitter falls asleep may miss that (the door reads naps_
+// before its byte is seen here, as x86 allows), so a transmitter that has
+// just worked sets the alarm itself to look again shortly; the door's own
+// setting replaces that look only once it has seen this nap.
+void FossilPort::nap(bool after_work) {
+    if (after_work)
+        alarm_.ring_in(recheck_us);
+    naps_.fetch_add(1);  // asleep; a full barrier before the look below
+    if (!stop_ && (held_ || ring_.empty()))
+        alarm_.wait();
+    naps_.fetch_add(1);
 }
 
 void FossilPort::discard_queued() { ring_.consume(ring_.queued()); }

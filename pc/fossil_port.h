@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "pc/alarm.h"
 #include "pc/line.h"
 #include "pc/tx_ring.h"
 
@@ -39,7 +40,7 @@ public:
     // 0Bh: 1 when the byte was taken, 0 when the ring stayed full.
     std::uint16_t send(std::uint8_t byte) {
         if (ring_.push(byte)) {
-            kick();
+            after_push();
             return 1;
         }
         return send_when_room(byte);
@@ -80,15 +81,25 @@ public:
 private:
     static constexpr unsigned rx_capacity = 4096;
 
-    void kick() {
-        if (!thread_.joinable())
+    // After a byte went into the ring. Usually nothing: the transmitter is
+    // busy, or the door is about to send the byte itself from its idle
+    // call; a transmitter asleep is only woken once a batch has gathered,
+    // and meanwhile an alarm promises the bytes a latest time to leave.
+    // While it sleeps most bytes only look whether the batch is full.
+    void after_push() {
+        if (!threaded_) {
             flush_here();
-        else if (sleeping_.load(std::memory_order_relaxed))
-            wake_transmitter();
+            return;
+        }
+        std::uint32_t nap = naps_.load(std::memory_order_relaxed);
+        if ((nap & 1) && (nap != bell_nap_ || ring_.pushed() == batch_at_))
+            pushed_while_asleep(nap);
     }
+    void pushed_while_asleep(std::uint32_t nap);
+    void wake_if_asleep();
+    void cancel_alarm_if_sent();
     std::uint16_t send_when_room(std::uint8_t byte);
     void flush_here();
-    void wake_transmitter();
     void wait_for_progress(int ms);
     void fill_rx();
     void take_rx(const std::uint8_t* bytes, long n);
@@ -96,8 +107,7 @@ private:
 
     void transmit_loop();
     void write_some();
-    bool linger();
-    void sleep_until_work();
+    void nap(bool after_work);
     void discard_queued();
 
     Line* line_;
@@ -109,20 +119,29 @@ private:
     bool break_watch_ = false;
     bool break_seen_ = false;
 
-    std::uint8_t rx_[rx_capacity];
     unsigned rx_head_ = 0;
     unsigned rx_count_ = 0;
 
-    TxRing ring_;
     std::thread thread_;
+    bool threaded_ = false;  // thread_ runs: the door's own copy, read a byte at a time
+    Alarm alarm_;            // the transmitter sleeps on it
+    // Odd while the transmitter sleeps; each nap counts two.
+    std::atomic<std::uint32_t> naps_{0};
+    // What the door has done about the transmitter's present nap.
+    enum class Bell : std::uint8_t { quiet, armed, rung };
+    Bell bell_ = Bell::quiet;
+    std::uint32_t bell_nap_ = 0;  // the nap that bell_ is about
+    std::uint32_t batch_at_ = 0;  // the ring's count that makes a batch
     std::mutex mutex_;
-    std::condition_variable work_;      // the transmitter waits here
     std::condition_variable progress_;  // the door waits here for room
-    std::atomic<bool> sleeping_{false};
     std::atomic<bool> writing_{false};  // someone is taking bytes out of the ring
     std::atomic<bool> door_waiting_{false};
     std::atomic<bool> held_{false};
     std::atomic<bool> stop_{false};
+
+    // The buffers last: a door touches only the pages it uses.
+    std::uint8_t rx_[rx_capacity];
+    TxRing ring_;
 };
 
 }  // namespace pc

@@ -3,26 +3,19 @@
 
 namespace pc {
 
-namespace {
+namespace vector_table {
 Device* vectors[256];
 IntrTrace trace_fn;
 void* trace_context;
-}  // namespace
+}  // namespace vector_table
 
-void intr(std::uint8_t vector, Regs& r) {
-    if (trace_fn)
-        trace_fn(vector, r, trace_context);
-    if (Device* d = vectors[vector])
-        d->interrupt(vector, r);
-}
+void set_vector(std::uint8_t vector, Device* device) { vector_table::vectors[vector] = device; }
 
-void set_vector(std::uint8_t vector, Device* device) { vectors[vector] = device; }
-
-Device* get_vector(std::uint8_t vector) { return vectors[vector]; }
+Device* get_vector(std::uint8_t vector) { return vector_table::vectors[vector]; }
 
 void set_intr_trace(IntrTrace trace, void* context) {
-    trace_fn = trace;
-    trace_context = context;
+    vector_table::trace_fn = trace;
+    vector_table::trace_context = context;
 }
 
 }  // namespace pc

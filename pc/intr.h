@@ -14,15 +14,29 @@ public:
     virtual void interrupt(std::uint8_t vector, Regs& r) = 0;
 };
 
+// Sees every request before it is answered (tests keep a log with it).
+using IntrTrace = void (*)(std::uint8_t vector, const Regs& in, void* context);
+
+namespace vector_table {
+extern Device* vectors[256];
+extern IntrTrace trace_fn;
+extern void* trace_context;
+}  // namespace vector_table
+
 // Issues interrupt `vector`; a vector nobody answers returns at once with
-// the registers unchanged, like an IRET stub.
-void intr(std::uint8_t vector, Regs& r);
+// the registers unchanged, like an IRET stub. Every byte of output is a
+// request, so this stays inline: a look at the trace and one call.
+inline void intr(std::uint8_t vector, Regs& r) {
+    using namespace vector_table;
+    if (trace_fn) [[unlikely]]
+        trace_fn(vector, r, trace_context);
+    if (Device* d = vectors[vector])
+        d->interrupt(vector, r);
+}
 
 void set_vector(std::uint8_t vector, Device* device);
 Device* get_vector(std::uint8_t vector);
 
-// Sees every request before it is answered (tests keep a log with it).
-using IntrTrace = void (*)(std::uint8_t vector, const Regs& in, void* context);
 void set_intr_trace(IntrTrace trace, void* context);
 
 }  // namespace pc

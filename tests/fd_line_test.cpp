@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <termios.h>
 
+#include <chrono>
 #include <thread>
 
 #include "kit/door.h"
@@ -73,6 +74,63 @@ TEST_F(FdLineTest, WriteNowTakesWhatFitsAndNeverWaits) {
     EXPECT_EQ(line.write_now(bytes, big.size()), 0);  // full: no wait
     ::shutdown(caller, SHUT_RDWR);
     EXPECT_EQ(line.write_now(bytes, 1), -1);
+}
+
+// What the door's idle call sends goes out once, and the next bytes,
+// which the door leaves to the transmitter, still leave by themselves.
+// Rounds apart, so that most find the transmitter asleep.
+TEST_F(FdLineTest, AnEchoFromTheIdleCallGoesOutOnceAndLaterBytesStillLeave) {
+    int door_end, caller;
+    pair(&door_end, &caller);
+    host::FdLine line("test", door_end, door_end);
+    bind(line);
+    for (int round = 0; round < 4; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        send("x");
+        m.fossil.send_now();
+        EXPECT_EQ(read_fd(caller, 1), "x");
+        send("yz");
+        EXPECT_EQ(read_fd(caller, 2), "yz");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    char more;
+    EXPECT_EQ(::recv(caller, &more, 1, MSG_DONTWAIT), -1);  // nothing sent twice
+}
+
+// Output larger than the ring, sent partly by the transmitter and partly
+// from the door's idle call, arrives whole and in order.
+TEST_F(FdLineTest, OutputLargerThanTheRingArrivesWholeAndInOrder) {
+    int door_end, caller;
+    pair(&door_end, &caller);
+    host::FdLine line("test", door_end, door_end);
+    bind(line);
+    std::string all;
+    for (std::uint32_t i = 0, x = 1; i < 300000; ++i) {
+        x = x * 1103515245 + 12345;
+        all += static_cast<char>(x >> 24);
+    }
+    std::string got;
+    std::thread reader([&] { got = read_fd(caller, all.size()); });
+    for (std::size_t at = 0; at < all.size(); at += 1000) {
+        send(all.substr(at, 1000));
+        if (at % 7000 == 0)
+            m.fossil.send_now();
+    }
+    reader.join();
+    EXPECT_TRUE(got == all) << got.size() << " of " << all.size() << " bytes";
+}
+
+// A setting naming the lowest descriptor the door was not given finds it
+// closed, whatever the driver opens for itself.
+TEST_F(FdLineTest, TheLowestFreeDescriptorIsNotOpenForTheLine) {
+    testing::internal::CaptureStderr();  // its file first: it takes a descriptor too
+    int fd = ::dup(0);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    host::FdLine line("TANDREL_COM1=fd:lowest", fd, fd);
+    m.fossil.attach(0, &line, pc::Fossil::Transmit::thread);
+    EXPECT_NE(fossil(0x04).ax, 0x1954);
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(FdLineTest, StatusShowsOutputEmptyOnlyOnceWritten) {
