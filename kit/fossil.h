@@ -3,15 +3,17 @@
 
 #include <cstdint>
 
+#include "pc/requests.h"
+
 // The driver functions the kit asks for, and the status bits it reads.
 enum FossilFunction : std::uint8_t {
-    FOSSIL_RECEIVE = 0x02,   // a received character (AL)
-    FOSSIL_STATUS = 0x03,    // line status (AH) and carrier (AL bit 7)
-    FOSSIL_INIT = 0x04,      // answers 1954h when a driver is there
-    FOSSIL_DEINIT = 0x05,
-    FOSSIL_DTR = 0x06,       // AL 0 lowers DTR
-    FOSSIL_DRAIN = 0x08,     // done by the kit: wait until output is sent
-    FOSSIL_TRANSMIT = 0x0B,  // without waiting: 1 taken, 0 buffer full
+    FOSSIL_RECEIVE = pc::FOSSIL_RECEIVE,    // a received character (AL)
+    FOSSIL_STATUS = pc::FOSSIL_STATUS,      // line status (AH) and carrier (AL bit 7)
+    FOSSIL_INIT = pc::FOSSIL_INIT,          // answers 1954h when a driver is there
+    FOSSIL_DEINIT = pc::FOSSIL_DEINIT,
+    FOSSIL_DTR = pc::FOSSIL_DTR,            // AL 0 lowers DTR
+    FOSSIL_DRAIN = 0x08,                    // done by the kit: wait until output is sent
+    FOSSIL_TRANSMIT = pc::FOSSIL_TRANSMIT,  // without waiting: 1 taken, 0 buffer full
 };
 constexpr std::uint8_t FOSSIL_RX_WAITING = 0x01;    // status: a byte waits
 constexpr std::uint8_t FOSSIL_OUTPUT_EMPTY = 0x40;  // status: all sent

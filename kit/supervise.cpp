@@ -9,6 +9,7 @@
 #include "kit/output.h"
 #include "pc/crt.h"
 #include "pc/intr.h"
+#include "pc/requests.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void door_delay(std::uint8_t seconds) {
         carrier_check();
         if (pc::time_now() < start + seconds) {
             pc::Regs r;
-            pc::intr(0x28, r);
+            pc::intr(pc::INT_DOS_IDLE, r);
         }
     }
 }
