@@ -73,6 +73,15 @@ void LinuxHost::stdout_written(const char* text, std::size_t n) {
         early_out_.append(text, n);
 }
 
+// Before the console has started, a line end in the kept output marks the
+// move: the log copy treats it the same way.
+void LinuxHost::stdout_moved() {
+    if (sysop_started_)
+        sysop_.stdout_moved();
+    else if (early_out_.size() < early_out_limit)
+        early_out_ += '\n';
+}
+
 void LinuxHost::close_files() { std::fflush(nullptr); }
 
 void LinuxHost::exit(int code) { std::exit(code); }

@@ -18,6 +18,7 @@ public:
     void poll_keyboard() override;
     void screen_touched() override;
     void stdout_written(const char* text, std::size_t n) override;
+    void stdout_moved() override;
     void close_files() override;
     [[noreturn]] void exit(int code) override;
     [[noreturn]] void exit_now(int code) override;

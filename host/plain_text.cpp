@@ -36,10 +36,14 @@ void PlainText::feed(const char* text, std::size_t n, std::string& out) {
     }
 }
 
-void PlainText::finish(std::string& out) {
+void PlainText::end_line(std::string& out) {
     if (line_open_)
         out += '\n';
     line_open_ = false;
+}
+
+void PlainText::finish(std::string& out) {
+    end_line(out);
     state_ = State::text;
 }
 

@@ -13,7 +13,10 @@ public:
     // Appends the plain form of `text` to out. Sequences and lines may be
     // split over calls.
     void feed(const char* text, std::size_t n, std::string& out);
-    // Ends a line that is still open, as at exit.
+    // Ends a line that is still open: what follows is a message of its own.
+    void end_line(std::string& out);
+    // Ends a line that is still open, and any unfinished sequence, as at
+    // exit.
     void finish(std::string& out);
 
 private:

@@ -185,6 +185,14 @@ void SysopConsole::stdout_written(const char* text, std::size_t n) {
     write_log(plain_out_);
 }
 
+void SysopConsole::stdout_moved() {
+    if (!started_ || view_.is_open() || finished_)
+        return;
+    plain_out_.clear();
+    plain_.end_line(plain_out_);
+    write_log(plain_out_);
+}
+
 void SysopConsole::write_log(const std::string& text) {
     write_all(log_fd_, text.data(), text.size());
 }

@@ -67,6 +67,9 @@ public:
     void going_idle(std::uint64_t now_ms);
     // What the door wrote to its standard output.
     void stdout_written(const char* text, std::size_t n);
+    // The door's next standard output goes elsewhere on the screen: in a
+    // headless run, it starts a line of its own.
+    void stdout_moved();
 
     // At exit: writes the screen dump, leaves the last screen in the
     // terminal and gives the terminal back. Later calls do nothing.

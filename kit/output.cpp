@@ -120,5 +120,9 @@ void door_cls() {
         send_text(door.ansi ? caller_clear_ansi : caller_clear_plain);
     local_stdout(local_clear);
     status_clear();
+    // The status line just blanked is no longer the one last painted: the
+    // tick paints it again at once, so the sysop never sees the new screen
+    // without it.
+    door.status_time = 0;
     time_check();
 }

@@ -7,11 +7,16 @@
 namespace pc {
 
 int Dos::write_stdout(const char* text, std::size_t n) {
+    if (stdout_row_ >= 0 &&
+        (m_.video.cursor_row() != stdout_row_ || m_.video.cursor_col() != stdout_col_))
+        m_.host.stdout_moved();
     for (std::size_t i = 0; i < n; ++i) {
         if (text[i] == '\n')
             m_.console.put('\r');
         m_.console.put(static_cast<std::uint8_t>(text[i]));
     }
+    stdout_row_ = m_.video.cursor_row();
+    stdout_col_ = m_.video.cursor_col();
     shown_since_idle_ = true;
     m_.host.stdout_written(text, n);
     return static_cast<int>(n);
@@ -82,7 +87,9 @@ std::uint8_t Dos::read_char() {
     Regs k;
     k.ah = KEYBOARD_READ;
     m_.keyboard.interrupt(INT_KEYBOARD, k);
-    if (k.al == 0 || k.al == 0xE0) {
+    // Only a character of 0 announces a scan code; E0h is a character
+    // (alpha) like any other.
+    if (k.al == 0) {
         pending_scan_ = k.ah;
         return 0;
     }

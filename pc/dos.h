@@ -38,6 +38,7 @@ private:
     std::uint16_t device_info_ = console_info;
     bool break_check_ = true;
     int pending_scan_ = -1;  // scan code owed after a 0 from function 08h
+    int stdout_row_ = -1, stdout_col_ = -1;  // where the last standard output ended
     bool shown_since_idle_ = false;     // console output since the last INT 28h
     std::uint32_t sent_at_idle_ = 0;    // the FOSSIL's count at the last INT 28h
 };

@@ -29,6 +29,10 @@ public:
     virtual void screen_touched() {}
     // Sees what the program wrote to its standard output.
     virtual void stdout_written(const char* /*text*/, std::size_t /*n*/) {}
+    // The next text on standard output is put somewhere else on the screen
+    // than where the last one ended: the cursor was moved in between, as a
+    // positioned write moves it.
+    virtual void stdout_moved() {}
     // Closes the streams the program opened, leaving the standard ones.
     virtual void close_files() {}
     // Ends the process through the C library's exit; never returns.

@@ -43,6 +43,19 @@ protected:
         return got + "<no z>";
     }
 
+    // The idle requests (INT 28h) and the looks for a local key (INT 16h
+    // function 01h), in the order they were made: "I" and "K".
+    std::string idles_and_looks() const {
+        std::string order;
+        for (const testpc::Request& r : m.log) {
+            if (r.vector == 0x28)
+                order += 'I';
+            else if (r.vector == 0x16 && (r.ax >> 8) == 0x01)
+                order += 'K';
+        }
+        return order;
+    }
+
     // The requests of one FOSSIL function.
     int fossil_requests(std::uint8_t function) const {
         int n = 0;
@@ -163,6 +176,32 @@ TEST_F(KeysTest, LocalExtendedKeyIsIgnoredButReportedWaiting) {
     EXPECT_EQ(door_keypressed(), 0);
 }
 
+// Each pass of a key wait gives up a time slice before it looks for a key;
+// with a key already waiting, the one pass does both once.
+TEST_F(KeysTest, KeyWaitsGiveUpATimeSliceBeforeTheyLook) {
+    m.host.key('a');
+    EXPECT_EQ(door_keypressed(), 1);
+    EXPECT_EQ(idles_and_looks(), "IK");
+    m.log.clear();
+    EXPECT_EQ(door_getkey(), 'a');
+    EXPECT_EQ(idles_and_looks(), "IK");
+}
+
+// A door that only polls door_keypressed is still supervised: the call ticks.
+TEST_F(KeysTest, KeypressedTicks) {
+    door.time_end = pc::time_now() - 1;
+    door.time_warned = 1;
+    EXPECT_EQ(exit_code([] { door_keypressed(); }), EXIT_TIME_UP);
+}
+
+// The sysop's CP437 alpha (E0h) is a character, not the prefix of a key.
+TEST_F(KeysTest, LocalCharacterE0IsAKeyOfItsOwn) {
+    m.host.key_at(0, 0, 0xE0);
+    m.host.key('b');
+    EXPECT_EQ(door_getkey(), 0xE0);
+    EXPECT_EQ(door_getkey(), 'b');
+}
+
 TEST_F(KeysTest, KeypressedSeesTheCallersByteWithoutTakingIt) {
     go_online();
     EXPECT_EQ(door_keypressed(), 0);
@@ -257,6 +296,11 @@ TEST_F(KeysTest, IgnoredKeysDoNotMoveTheDeadline) {
     m.host.key_at(61'000, 0x1E, 'a');
     EXPECT_EQ(exit_code([] { door_getkey(); }), EXIT_KBD_TIMEOUT);
     EXPECT_EQ(m.host.ms, 60'000u);
+}
+
+TEST_F(KeysTest, NobodyTypingForTwoMinutesEndsAFreshSession) {
+    EXPECT_EQ(exit_code([] { door_getkey(); }), EXIT_KBD_TIMEOUT);
+    EXPECT_EQ(m.host.ms, 120'000u);
 }
 
 TEST_F(KeysTest, EachGetkeyCallCountsFromItsOwnStart) {

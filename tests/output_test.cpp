@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -99,12 +100,19 @@ TEST_F(Session, BgIsRememberedForTheNextForeground) {
     EXPECT_STREQ(door.bg_code, "\x1b[43m");
 }
 
-TEST_F(Session, ClsBlanksTheStatusRowsAndClearsTheWindowThroughTheConsole) {
-    m.pc.video.put_cell(23, 0, 'S', 0x07);
-    door.status_time = pc::time_now();  // painted this second: no repaint
+// What was in the status rows goes, and the status line is back at once,
+// though it was painted earlier in the same second: a sysop never sees a
+// new screen without it.
+TEST_F(Session, ClsBlanksTheStatusRowsAndPaintsThemAgainAtOnce) {
+    std::snprintf(door.caller_name, sizeof door.caller_name, "Ann");
+    std::snprintf(door.location, sizeof door.location, "Leeds");
+    m.pc.video.put_cell(23, 60, 'S', 0x07);
+    door.status_time = pc::time_now();
     door_cls();
-    EXPECT_EQ(m.row(23).substr(0, 79), std::string(79, ' '));
-    EXPECT_EQ(m.attr(23, 0), 0x70);
+    std::string first = "Ann of Leeds at 0";
+    EXPECT_EQ(m.row(23).substr(0, 79), first + std::string(79 - first.size(), ' '));
+    EXPECT_EQ(m.attr(23, 60), 0x70);
+    EXPECT_EQ(m.row(24).substr(0, 21), "Security: 5  Time: 30");
 }
 
 // ---- Text -----------------------------------------------------------------
@@ -286,7 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TickCase{"RemotePutc", [] { remote_putc('x'); }, 0, 1, 1},
                       TickCase{"DoorFg", [] { door_fg(3); }, 0, 0, 1},
                       TickCase{"DoorBg", [] { door_bg(3); }, 0, 0, 1},
-                      TickCase{"DoorCls", [] { door_cls(); }, 1, 1, 1}),
+                      // The clear blanks the status line, which its tick
+                      // paints again at once: a second reading.
+                      TickCase{"DoorCls", [] { door_cls(); }, 2, 2, 2}),
     testcase::name<TickCase>);
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/line_helpers.h"
 #include "tests/test_machine.h"
 
@@ -94,11 +96,19 @@ TEST_F(PcFossilTest, PurgePeekAndDeinitialise) {
 
 TEST_F(PcFossilTest, ControlCAndKAreNotedAndTheTransmitterCanBeHeld) {
     EXPECT_EQ(fossil(0x10, 0x01).ax, 0);
-    line.send("a\x03" "b");
-    fossil(0x03);
-    EXPECT_EQ(fossil(0x10, 0x01).ax, 1);
-    EXPECT_EQ(fossil(0x10, 0x01).ax, 0);
-    EXPECT_EQ(fossil(0x02).al, 'a');  // the bytes themselves stay
+    const struct {
+        char byte;
+        int noted;
+    } received[] = {{'\x03', 1}, {'\x0B', 1}, {'\x0A', 0}, {'c', 0}};
+    for (const auto& r : received) {
+        SCOPED_TRACE(static_cast<int>(r.byte));
+        line.send(std::string("a") + r.byte);
+        fossil(0x03);
+        EXPECT_EQ(fossil(0x10, 0x01).ax, r.noted);
+        EXPECT_EQ(fossil(0x10, 0x01).ax, 0);  // reading it clears it
+        EXPECT_EQ(fossil(0x02).al, 'a');      // the bytes themselves stay
+        EXPECT_EQ(fossil(0x02).al, r.byte);
+    }
     fossil(0x10, 0x02);               // hold output
     fossil(0x0B, 'h');
     EXPECT_EQ(line.sent, "");

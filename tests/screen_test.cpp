@@ -317,6 +317,9 @@ TEST_F(ScreenTest, StatusLineThroughStandardOutput) {
     EXPECT_EQ(m.row(24).substr(74), "DOOR  ");
     EXPECT_EQ(m.attr(24, 74), 0x07);  // the console driver's attribute
     expect_cursor(7, 8);
+    // Each piece after the first was put elsewhere than the last ended, and
+    // the host is told, so that a headless log gives each a line of its own.
+    EXPECT_EQ(m.host.stdout_moves, 2);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "pseudo_terminal.h"
@@ -52,6 +55,87 @@ TEST_F(ScreenView, DrawsCharactersColoursAndCursor) {
     view.draw(video);
     EXPECT_FALSE(has(pty.take_output(), "Z"));
     view.close(video);
+}
+
+// The colours a terminal gives each character it is sent, read from the SGR
+// sequences before it, as ANSI colour numbers (bright ones 8 to 15); the
+// terminal's default colours are grey on black.
+struct Shown {
+    int fg = 7, bg = 0;
+    bool operator==(const Shown&) const = default;
+};
+
+void apply_sgr(const std::string& params, Shown& now) {
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t end = params.find(';', at);
+        int n = std::atoi(params.substr(at, end - at).c_str());
+        if (n == 0)
+            now = Shown();
+        else if (n >= 30 && n <= 37)
+            now.fg = n - 30;
+        else if (n >= 90 && n <= 97)
+            now.fg = n - 90 + 8;
+        else if (n == 39)
+            now.fg = 7;
+        else if (n >= 40 && n <= 47)
+            now.bg = n - 40;
+        else if (n == 49)
+            now.bg = 0;
+        if (end == std::string::npos)
+            return;
+        at = end + 1;
+    }
+}
+
+std::map<char, Shown> colours_shown(const std::string& out) {
+    std::map<char, Shown> shown;
+    Shown now;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] != '\x1b') {
+            if (std::isgraph(static_cast<unsigned char>(out[i])))
+                shown[out[i]] = now;
+        } else if (i + 1 < out.size() && out[i + 1] == '[') {  // CSI: parameters, final byte
+            std::size_t end = i + 2;
+            while (end < out.size() && (out[end] < 0x40 || out[end] > 0x7E))
+                ++end;
+            if (end < out.size() && out[end] == 'm')
+                apply_sgr(out.substr(i + 2, end - i - 2), now);
+            i = end;
+        } else {
+            i += i + 1 < out.size() && out[i + 1] == '(' ? 2 : 1;  // ESC ( B, ESC >
+        }
+    }
+    return shown;
+}
+
+// Every one of the 128 foreground and background pairs is shown in its own
+// colours: each PC colour as its ANSI colour, the bright ones as bright.
+TEST(ScreenViewColours, EveryPairShowsItsOwnColours) {
+    const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // PC colour order to ANSI
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789#%";
+    for (int bright : {0, 8}) {
+        pc::Video video;
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 8; ++fg)
+                video.put_cell(bg * 2, fg * 3, static_cast<std::uint8_t>(letters[bg * 8 + fg]),
+                               static_cast<std::uint8_t>(bg << 4 | (fg + bright)));
+        testpty::PseudoTerminal pty(30, 100);
+        host::ScreenView view;
+        ASSERT_TRUE(view.open(pty.terminal(), "xterm-256color"));
+        view.draw(video);
+        std::map<char, Shown> shown = colours_shown(pty.take_output());
+        view.close(video);
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 8; ++fg) {
+                Shown expected{ansi[fg] + bright, ansi[bg]};
+                char letter = letters[bg * 8 + fg];
+                ASSERT_EQ(shown.count(letter), 1u) << letter;
+                EXPECT_TRUE(shown[letter] == expected)
+                    << "PC colours " << fg + bright << " on " << bg << " shown as "
+                    << shown[letter].fg << " on " << shown[letter].bg;
+            }
+    }
 }
 
 TEST_F(ScreenView, UsesBoldForBrightColoursOnAnEightColourTerminal) {

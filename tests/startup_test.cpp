@@ -243,6 +243,52 @@ TEST_F(StartUp, WithoutMinutesTheDeadlineIsThirtyMinutesOn) {
     EXPECT_NE(row(24).find("Time: 30 "), std::string::npos) << row(24);
 }
 
+// local_int29 set before start-up sends the window's characters through
+// DOS fast console output (INT 29h) instead of display output.
+TEST_F(StartUp, LocalInt29ChoosesTheWindowsOutput) {
+    for (int fast : {0, 1}) {
+        SCOPED_TRACE(fast);
+        kittest::reset_kit();
+        door.local_int29 = static_cast<std::uint8_t>(fast);
+        door_init(local_file());
+        host.requests.clear();
+        door_puts("ab");
+        int int29 = 0, display = 0;
+        for (const testpc::Request& r : host.requests) {
+            int29 += r.vector == 0x29;
+            display += r.vector == 0x21 && (r.ax >> 8) == 0x02;
+        }
+        EXPECT_EQ(int29, fast ? 2 : 0);
+        EXPECT_EQ(display, fast ? 0 : 2);
+    }
+}
+
+// The status rows as each cursor restore (INT 10h 02h) finds them, which
+// ends every blanking and painting of them: "blank" or "painted", each run
+// of equal ones kept once.
+void note_status_rows(std::uint8_t vector, const pc::Regs& r, void* context) {
+    if (vector != 0x10 || r.ah != 0x02)
+        return;
+    const pc::Video& video = pc::machine().video;
+    bool blank = true;
+    for (int row = video.rows() - 2; row < video.rows(); ++row)
+        for (int col = 0; col < 79; ++col)
+            blank = blank && video.char_at(row, col) == ' ';
+    auto* states = static_cast<std::vector<std::string>*>(context);
+    std::string state = blank ? "blank" : "painted";
+    if (states->empty() || states->back() != state)
+        states->push_back(state);
+}
+
+// The clear screen blanks the status rows and its tick paints them; start-up
+// then blanks them once more and paints them last of all.
+TEST_F(StartUp, EndsByBlankingAndPaintingTheStatusRows) {
+    std::vector<std::string> states;
+    pc::set_intr_trace(note_status_rows, &states);
+    door_init(on_line_file(true));
+    EXPECT_EQ(states, (std::vector<std::string>{"blank", "painted", "blank", "painted"}));
+}
+
 // Ignored before the drop file is read, and so before any exit of start-up.
 TEST_F(StartUp, CtrlCIsIgnoredFromBeforeTheDropFile) {
     EXPECT_EQ(run_door("/nonexistent/drop").code, 101);

@@ -176,6 +176,25 @@ TEST_F(Supervise, KeyboardTimeoutTellsBothSidesAndEndsWith102) {
     EXPECT_NE(screen().find("Keyboard timeout. Returning to BBS"), std::string::npos);
 }
 
+// Both farewells reach the caller whole before the door exits: after the
+// text, the output is drained (status reads until it is empty).
+TEST_F(Supervise, FarewellsAreDrainedBeforeTheExit) {
+    go_on_line(false);
+    const struct {
+        const char* name;
+        void (*farewell)();
+        int code;
+    } exits[] = {{"keyboard timeout", kbd_timeout_exit, 102}, {"time up", time_up_exit, 103}};
+    for (const auto& e : exits) {
+        SCOPED_TRACE(e.name);
+        m.log.clear();
+        EXPECT_EQ(testpc::exit_code(e.farewell), e.code);
+        auto requests = m.requests(0x14);
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().ax >> 8, 0x03);
+    }
+}
+
 TEST_F(Supervise, DelayOfZeroReturnsAtOnceWithoutACarrierCheck) {
     go_on_line(false);
     m.log.clear();

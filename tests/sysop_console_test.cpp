@@ -108,6 +108,24 @@ TEST_F(SysopConsoleTest, RunsHeadlessWhenStandardOutputIsNoTerminal) {
     close(out[1]);
 }
 
+// Texts that a door puts at places on the screen (a status line through
+// standard output) reach the log as lines of their own.
+TEST_F(SysopConsoleTest, HeadlessTextPutElsewhereStartsALineOfItsOwn) {
+    SysopConsoleConfig config;
+    config.stdio_is_caller_line = true;
+    config.log_fd = log.fds[1];
+    SysopConsole console;
+    console.start(config, video, keyboard);
+    console.stdout_written("Ann of Leeds at 0", 17);
+    console.stdout_moved();
+    console.stdout_moved();  // no empty line
+    console.stdout_written("\x1b[1mSecurity: 5", 16);
+    console.stdout_moved();
+    console.stdout_written("DOOR ", 5);
+    console.finish();
+    EXPECT_EQ(log.text(), "Ann of Leeds at 0\nSecurity: 5\nDOOR \n");
+}
+
 TEST_F(SysopConsoleTest, RunsHeadlessAndSaysWhyWhenTheTerminalTypeIsUnknown) {
     testpty::PseudoTerminal pty(30, 100);
     SysopConsoleConfig config = on_terminal(pty);

@@ -50,6 +50,7 @@ public:
     void idle() override;
     void poll_keyboard() override;
     void stdout_written(const char* text, std::size_t n) override { out.append(text, n); }
+    void stdout_moved() override { ++stdout_moves; }
     [[noreturn]] void exit(int code) override { throw Exited{code}; }
     [[noreturn]] void exit_now(int code) override { throw Exited{code}; }
 
@@ -64,6 +65,7 @@ public:
 
     std::uint64_t ms = 0;
     std::string out;  // standard output as written
+    int stdout_moves = 0;  // texts on standard output put elsewhere than the last ended
     int idles = 0;
     int sleeps = 0;
 

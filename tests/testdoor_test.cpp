@@ -66,10 +66,11 @@ protected:
     TempDir dir;
 };
 
+// With ANSI the drop file gives a birth date; without, it gives none.
 TEST_F(TestDoorRun, ACallerGoesThroughEveryScreen) {
     for (bool ansi : {true, false}) {
         SCOPED_TRACE(ansi ? "ANSI" : "no ANSI");
-        dir.write("DOOR.SYS", e2e::door_sys({{20, ansi ? "GR" : "NG"}}));
+        dir.write("DOOR.SYS", e2e::door_sys({{20, ansi ? "GR" : "NG"}, {32, ansi ? "05-17-61" : ""}}));
         DoorProcess door(dir.path(), {"DOOR.SYS"});
 
         ASSERT_TRUE(door.expect("Press Enter to continue"));
@@ -79,11 +80,12 @@ TEST_F(TestDoorRun, ACallerGoesThroughEveryScreen) {
 
         ASSERT_TRUE(door.expect("Press Enter to continue"));
         std::string details = door.received.substr(door.received.find("A few"));
+        std::string birth = ansi ? "05-17-61" : "<unknown>";
         EXPECT_EQ(details,
                   "A few of the details available about the on-line caller....\r\n\n"
                   "CALLER:         Jane Doe\r\n"
                   "LOCATION:       Leeds, UK\r\n"
-                  "DATE OF BIRTH:  <unknown>\r\n"
+                  "DATE OF BIRTH:  " + birth + "\r\n"
                   "TELEPHONE:      0113 496 0000\r\n"
                   "CONNECT:        38400 bps\r\n"
                   "SECURITY:       50\r\n"
@@ -96,6 +98,14 @@ TEST_F(TestDoorRun, ACallerGoesThroughEveryScreen) {
                                 "\r\nWhat is your name? "));
         door.send("john smith\r");
         ASSERT_TRUE(door.expect("John Smith\r\nYour name is \"John Smith\" is this correct? "));
+        // Any other key is refused; Enter alone is no answer: the name is
+        // asked for again.
+        std::size_t asked = door.seen;
+        door.send("x\r");
+        ASSERT_TRUE(door.expect("What is your name? "));
+        EXPECT_EQ(door.received.substr(asked), "\r\nWhat is your name? ");
+        door.send("john\r");
+        ASSERT_TRUE(door.expect("John\r\nYour name is \"John\" is this correct? "));
         door.send("n");
         ASSERT_TRUE(door.expect("N\r\nWhat is your name? "));
         door.send("jo\r");
