@@ -8,6 +8,7 @@
 
 #include "host/lines.h"
 #include "host/linux_host.h"
+#include "host/spy_server.h"
 #include "host/terminal_modes.h"
 #include "pc/machine.h"
 
@@ -18,12 +19,15 @@ namespace {
 host::LinuxHost* linux_host;
 pc::Machine* machine;
 
-void give_back() { linux_host->finish(); }
+// Run at exit with the process's exit code (on_exit rather than atexit, so
+// that a viewer can be told it).
+void give_back(int code, void*) { linux_host->finish(code); }
 
 // SIGTERM, and SIGHUP before a caller line watches for it: the terminals
 // are given back and the signal then ends the process as it would have.
 void end_by_signal(int sig) {
     host::SysopConsole::emergency_restore();
+    host::SpyServer::emergency_end(sig);
     host::restore_terminals();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -50,5 +54,5 @@ void host_start() {
         std::fprintf(stderr, "tandrel: %s\n", error);
         std::exit(104);
     }
-    std::atexit(give_back);
+    on_exit(give_back, nullptr);
 }

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "host/lines.h"
+#include "host/spy_folder.h"
 #include "pc/machine.h"
+#include "pc/session_facts.h"
 
 namespace host {
 
@@ -36,9 +39,11 @@ void LinuxHost::sleep_seconds(unsigned seconds) { ::sleep(seconds); }
 // clock reaches its next whole second: nothing the kit watches changes
 // sooner, so an idle door wakes about once a second.
 void LinuxHost::idle() {
+    start_spy();
     start_sysop(false);
     sysop_.going_idle(monotonic_ms());
-    constexpr int most = pc::Fossil::port_count + 1;
+    spy_.publish(monotonic_ms());
+    constexpr int most = pc::Fossil::port_count + 1 + SpyServer::max_poll_fds;
     int descriptors[most];
     int n = pc::machine().fossil.poll_fds(descriptors, pc::Fossil::port_count);
     if (sysop_.key_fd() >= 0)
@@ -46,6 +51,8 @@ void LinuxHost::idle() {
     pollfd fds[most];
     for (int i = 0; i < n; ++i)
         fds[i] = {descriptors[i], POLLIN, 0};
+    int spy_first = n;
+    n += spy_.poll_fds(fds + n);
 
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
@@ -54,16 +61,21 @@ void LinuxHost::idle() {
     if (limit >= 0)
         ms = std::min(ms, limit);
     ::poll(fds, static_cast<nfds_t>(n), ms);
+    spy_.after_wait(fds + spy_first, n - spy_first, monotonic_ms(), time_now());
 }
 
 void LinuxHost::poll_keyboard() {
+    start_spy();
     start_sysop(false);
     sysop_.poll_keys(monotonic_ms());
+    spy_.poll_keys();
 }
 
 void LinuxHost::screen_touched() {
+    start_spy();
     if (sysop_started_)
         sysop_.screen_touched(monotonic_ms());
+    spy_.screen_touched(monotonic_ms(), time_now());
 }
 
 void LinuxHost::stdout_written(const char* text, std::size_t n) {
@@ -89,7 +101,7 @@ void LinuxHost::exit(int code) { std::exit(code); }
 // From inside an exit handler: the C library's exit may not run again, so
 // give everything back here and leave at once.
 void LinuxHost::exit_now(int code) {
-    finish();
+    finish(code);
     std::fflush(nullptr);
     ::_exit(code);
 }
@@ -97,11 +109,12 @@ void LinuxHost::exit_now(int code) {
 // What the driver took reaches the caller before the process ends. A run
 // that ends before its first key wait has shown nothing worth a screen:
 // what it wrote goes to the log as in a headless run.
-void LinuxHost::finish() {
+void LinuxHost::finish(int code) {
     pc::machine().fossil.flush(exit_flush_ms);
     start_sysop(true);
     sysop_.finish();
     restore_terminals();
+    spy_.finish({false, code});
 }
 
 // The sysop's console starts at the first key wait, once start-up has
@@ -119,6 +132,30 @@ void LinuxHost::start_sysop(bool headless) {
         sysop_.stdout_written(early_out_.data(), early_out_.size());
     early_out_.clear();
     early_out_.shrink_to_fit();
+}
+
+}  // namespace host
+
+namespace host {
+
+// The spy starts with the door's first text, inside door_init, once the
+// drop file has said who is on line; a message about it goes to the log
+// before the sysop's screen opens. It is off with TANDREL_SPY=off.
+void LinuxHost::start_spy() {
+    if (spy_started_)
+        return;
+    spy_started_ = true;
+    std::string why;
+    if (!spy_enabled(std::getenv("TANDREL_SPY"), why)) {
+        if (!why.empty())
+            std::fprintf(stderr, "tandrel: %s\n", why.c_str());
+        return;
+    }
+    std::string folder = spy_folder_path();
+    if (!spy_folder_usable(folder, geteuid(), true, why) ||
+        !spy_.start(folder, geteuid(), pc::published_session(), pc::machine().video,
+                    pc::machine().keyboard, why))
+        std::fprintf(stderr, "tandrel: no spy socket: %s\n", why.c_str());
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/spy_server.h"
 #include "host/sysop_console.h"
 #include "pc/host.h"
 
@@ -23,15 +24,19 @@ public:
     [[noreturn]] void exit(int code) override;
     [[noreturn]] void exit_now(int code) override;
 
-    // Gives everything back: the sysop's terminal and the caller lines.
-    // Safe to call more than once.
-    void finish();
+    // Gives everything back: the sysop's terminal, the caller lines and the
+    // spy socket, whose viewers learn that the door ended with `code`. Safe
+    // to call more than once.
+    void finish(int code);
 
 private:
     void start_sysop(bool headless);
+    void start_spy();
 
     SysopConsole sysop_;
     bool sysop_started_ = false;
+    SpyServer spy_;
+    bool spy_started_ = false;
     std::string early_out_;  // standard output before the console started
 };
 

@@ -46,6 +46,7 @@ step_install() {
     cmake --install "$bin" --prefix "$prefix"
     test -f "$prefix/include/tandrel/kit/door.h" || fail "no kit headers under include/tandrel"
     test -f "$prefix/lib/pkgconfig/tandrel.pc" || fail "no pkg-config file"
+    test -x "$prefix/bin/tandrel-spy" || fail "no tandrel-spy"
     # Each installed header compiles on its own, from the installed tree.
     local h
     for h in $(cd "$prefix/include/tandrel" && find . -name '*.h'); do
