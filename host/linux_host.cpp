@@ -1,6 +1,7 @@
 // The Linux host.
 #include "host/linux_host.h"
 
+#include <errno.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,21 +25,55 @@ constexpr std::size_t early_out_limit = 64 * 1024;
 constexpr int exit_flush_ms = 5000;
 }  // namespace
 
+namespace {
+
+std::int64_t clock_ns(clockid_t clock) {
+    timespec ts;
+    clock_gettime(clock, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// time() reads the kernel's coarse clock, which shows a new second only at
+// the first scheduler tick after the precise clock has turned: a few
+// milliseconds later, more when ticks are skipped. Waking on the precise
+// second would find time() in the old one. The length of that tick:
+std::int64_t coarse_tick_ns() {
+    static const std::int64_t tick = [] {
+        timespec res;
+        if (clock_getres(CLOCK_REALTIME_COARSE, &res) != 0)
+            return std::int64_t{10'000'000};
+        return std::max<std::int64_t>(res.tv_nsec, 1'000'000);
+    }();
+    return tick;
+}
+
+}  // namespace
+
 std::time_t LinuxHost::time_now() { return ::time(nullptr); }
 
 std::uint64_t LinuxHost::monotonic_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000 +
-           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000;
+    return static_cast<std::uint64_t>(clock_ns(CLOCK_MONOTONIC) / 1'000'000);
 }
 
-void LinuxHost::sleep_seconds(unsigned seconds) { ::sleep(seconds); }
+std::uint64_t LinuxHost::monotonic_us() {
+    return static_cast<std::uint64_t>(clock_ns(CLOCK_MONOTONIC) / 1000);
+}
 
-// Sleeps until a key or caller byte arrives, a line hangs up, or the wall
-// clock reaches its next whole second: nothing the kit watches changes
-// sooner, so an idle door wakes about once a second.
-void LinuxHost::idle() {
+// The carrier's grace second lasts its whole second even when signals
+// arrive (a terminal resize sends one).
+void LinuxHost::sleep_seconds(unsigned seconds) {
+    timespec until;
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += seconds;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+// Sleeps in poll on the caller lines (for their bytes, or only for their
+// hang-ups) and, when keys are watched, the sysop's keyboard and the spy's
+// viewers, to the earliest deadline. A wait for a clock second ends once
+// time() shows it.
+void LinuxHost::wait(const pc::Wait& what) {
     start_spy();
     start_sysop(false);
     sysop_.going_idle(monotonic_ms());
@@ -46,22 +81,52 @@ void LinuxHost::idle() {
     constexpr int most = pc::Fossil::port_count + 1 + SpyServer::max_poll_fds;
     int descriptors[most];
     int n = pc::machine().fossil.poll_fds(descriptors, pc::Fossil::port_count);
-    if (sysop_.key_fd() >= 0)
-        descriptors[n++] = sysop_.key_fd();
     pollfd fds[most];
     for (int i = 0; i < n; ++i)
-        fds[i] = {descriptors[i], POLLIN, 0};
+        fds[i] = {descriptors[i], static_cast<short>(what.caller_bytes ? POLLIN : POLLRDHUP), 0};
+    if (what.keys && sysop_.key_fd() >= 0)
+        fds[n++] = {sysop_.key_fd(), POLLIN, 0};
     int spy_first = n;
-    n += spy_.poll_fds(fds + n);
+    if (what.keys)
+        n += spy_.poll_fds(fds + n);
+    for (;;) {
+        std::int64_t ns = wait_ns(what);
+        if (ns == 0)
+            break;
+        timespec timeout = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        if (::ppoll(fds, static_cast<nfds_t>(n), ns < 0 ? nullptr : &timeout, nullptr) != 0)
+            break;  // input, a hang-up, or a signal
+    }
+    if (what.keys)
+        spy_.after_wait(fds + spy_first, n - spy_first, monotonic_ms(), time_now());
+}
 
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    int ms = static_cast<int>(1000 - now.tv_nsec / 1000000);
-    int limit = sysop_.wait_limit_ms(monotonic_ms());
-    if (limit >= 0)
-        ms = std::min(ms, limit);
-    ::poll(fds, static_cast<nfds_t>(n), ms);
-    spy_.after_wait(fds + spy_first, n - spy_first, monotonic_ms(), time_now());
+// Nanoseconds to the wait's earliest deadline: 0 once one has come, -1 when
+// there is none.
+std::int64_t LinuxHost::wait_ns(const pc::Wait& what) {
+    std::int64_t ns = -1;
+    auto limit = [&ns](std::int64_t n) {
+        n = std::max<std::int64_t>(n, 0);
+        if (ns < 0 || n < ns)
+            ns = n;
+    };
+    if (what.until_ms != 0)
+        limit(static_cast<std::int64_t>(what.until_ms) * 1'000'000 - clock_ns(CLOCK_MONOTONIC));
+    if (what.second != 0) {
+        // A tick and a half past the precise second, time() has turned as a
+        // rule; when it has not, look again every half tick.
+        std::int64_t tick = coarse_tick_ns();
+        if (::time(nullptr) >= what.second)
+            return 0;
+        std::int64_t turned = static_cast<std::int64_t>(what.second) * 1'000'000'000 + tick * 3 / 2;
+        limit(std::max(turned - clock_ns(CLOCK_REALTIME), tick / 2));
+    }
+    if (what.keys) {
+        int escape = sysop_.wait_limit_ms(monotonic_ms());
+        if (escape >= 0)
+            limit(std::int64_t{escape} * 1'000'000);
+    }
+    return ns;
 }
 
 void LinuxHost::poll_keyboard() {

@@ -2,6 +2,7 @@
 // the idle wait in poll, and the process exit.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/spy_server.h"
@@ -14,8 +15,9 @@ class LinuxHost : public pc::Host {
 public:
     std::time_t time_now() override;
     std::uint64_t monotonic_ms() override;
+    std::uint64_t monotonic_us() override;
     void sleep_seconds(unsigned seconds) override;
-    void idle() override;
+    void wait(const pc::Wait& what) override;
     void poll_keyboard() override;
     void screen_touched() override;
     void stdout_written(const char* text, std::size_t n) override;
@@ -32,6 +34,7 @@ public:
 private:
     void start_sysop(bool headless);
     void start_spy();
+    std::int64_t wait_ns(const pc::Wait& what);
 
     SysopConsole sysop_;
     bool sysop_started_ = false;

@@ -51,10 +51,11 @@ bool caller_byte_waiting() { return (carrier_check() & FOSSIL_RX_WAITING) != 0; 
 
 // The next byte of a caller's sequence, waited for until the BIOS tick
 // count moves on; false when none came, and the sequence is abandoned.
+// Between looks the door sleeps until a byte comes or the tick ends.
 bool next_sequence_byte(std::uint8_t& byte) {
     std::uint32_t noted = pc::bios_ticks();
-    while (!caller_byte_waiting() && pc::bios_ticks() == noted) {
-    }
+    while (!caller_byte_waiting() && pc::bios_ticks() == noted)
+        pc::wait_for_caller_byte(noted);
     if (!caller_byte_waiting())
         return false;
     byte = fossil_call(FOSSIL_RECEIVE, 0);

@@ -8,8 +8,6 @@
 #include "kit/local/screen.h"
 #include "kit/output.h"
 #include "pc/crt.h"
-#include "pc/intr.h"
-#include "pc/requests.h"
 
 namespace {
 
@@ -57,15 +55,15 @@ void time_up_exit() {
     door_exit(EXIT_TIME_UP);
 }
 
-// Between carrier checks the DOS idle call lets the machine sleep until the
-// next clock second (or input) instead of spinning on the clock.
+// Carrier is checked once a clock second; in between the door sleeps to
+// the next second (a hang-up wakes it sooner). Input that arrives meanwhile
+// is left for the door to read afterwards.
 void door_delay(std::uint8_t seconds) {
-    std::time_t start = pc::time_now();
-    while (pc::time_now() < start + seconds) {
+    const std::time_t end = pc::time_now() + seconds;
+    while (pc::time_now() < end) {
         carrier_check();
-        if (pc::time_now() < start + seconds) {
-            pc::Regs r;
-            pc::intr(pc::INT_DOS_IDLE, r);
-        }
+        std::time_t now = pc::time_now();
+        if (now < end)
+            pc::sleep_until(now + 1);
     }
 }

@@ -17,6 +17,12 @@ std::time_t time_now();
 std::uint32_t bios_ticks();
 // Whole-second sleep.
 void sleep_seconds(unsigned seconds);
+// Sleeps until time_now() shows `second`; only a caller line hanging up
+// wakes it sooner. What arrives meanwhile waits to be read.
+void sleep_until(std::time_t second);
+// Sleeps until a caller's byte may be waiting, a line hangs up, or the
+// BIOS tick count has moved on from `tick`.
+void wait_for_caller_byte(std::uint32_t tick);
 
 // Writes to DOS handle 1, a text-mode stream: "\n" reaches the console as
 // CR LF. Returns the count of bytes written.

@@ -96,19 +96,17 @@ std::uint8_t Dos::read_char() {
     return k.al;
 }
 
-// INT 28h. A door that is only waiting for a key has nothing to do until
-// one arrives, so it waits in the host instead of spinning. A door that
-// has shown or sent something since its last idle call is busy (polling
-// for a key between the lines of a listing) and goes on at once.
+// INT 28h: sleeps while the door only waits, yields while it works (the
+// rule says which).
 void Dos::idle() {
     m_.fossil.send_now();
     std::uint32_t sent = m_.fossil.accepted();
-    bool busy = shown_since_idle_ || sent != sent_at_idle_;
+    bool output = shown_since_idle_ || sent != sent_at_idle_;
     shown_since_idle_ = false;
     sent_at_idle_ = sent;
-    if (busy || m_.keyboard.has_key() || m_.fossil.rx_waiting())
-        return;
-    m_.host.idle();
+    if (idle_rule_.should_sleep(m_.host.monotonic_us(), output))
+        m_.wait_for_input(true, true);
+    idle_rule_.returned(m_.host.monotonic_us());
 }
 
 }  // namespace pc

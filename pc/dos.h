@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/idle_rule.h"
 #include "pc/intr.h"
 
 namespace pc {
@@ -41,6 +42,7 @@ private:
     int stdout_row_ = -1, stdout_col_ = -1;  // where the last standard output ended
     bool shown_since_idle_ = false;     // console output since the last INT 28h
     std::uint32_t sent_at_idle_ = 0;    // the FOSSIL's count at the last INT 28h
+    IdleRule idle_rule_;
 };
 
 }  // namespace pc

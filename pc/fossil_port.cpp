@@ -89,7 +89,7 @@ std::uint16_t FossilPort::receive() {
             return 0x8000;  // timeout: nothing will come
         }
         if (has_machine())
-            machine().host.idle();
+            machine().wait_for_input(false, true);
         else
             std::this_thread::yield();
     }

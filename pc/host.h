@@ -7,6 +7,15 @@
 
 namespace pc {
 
+// What one wait in the host watches. Hang-ups of the caller lines always
+// end it; so may a signal, and the one who waits looks again.
+struct Wait {
+    bool keys = false;            // a key typed on the sysop's keyboard
+    bool caller_bytes = false;    // a byte from a caller
+    std::time_t second = 0;       // time_now() showing this second (0: none)
+    std::uint64_t until_ms = 0;   // monotonic_ms() reaching this (0: none)
+};
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -15,12 +24,16 @@ public:
     virtual std::time_t time_now() = 0;
     // A clock that never steps back, for the BIOS tick count.
     virtual std::uint64_t monotonic_ms() = 0;
-    // The C library's whole-second sleep.
+    // The same clock in microseconds, for measuring the door's own pace.
+    virtual std::uint64_t monotonic_us() = 0;
+    // The C library's whole-second sleep; it lasts its whole time, signals
+    // or not.
     virtual void sleep_seconds(unsigned seconds) = 0;
 
-    // The idle call: returns when a key or a caller byte may be waiting, a
-    // line hung up, or the clock has reached its next whole second.
-    virtual void idle() = 0;
+    // The one wait: sleeps until something `what` watches may have
+    // happened. What the PC already holds (a key in the BIOS buffer, a byte
+    // in a receive ring) is the caller's to look at first.
+    virtual void wait(const Wait& what) = 0;
     // Moves keys the sysop has typed into the BIOS buffer, without waiting.
     virtual void poll_keyboard() {}
 

@@ -31,7 +31,7 @@ void Keyboard::interrupt(std::uint8_t, Regs& r) {
     case KEYBOARD_READ:
         host.poll_keyboard();
         while (!has_key()) {
-            host.idle();
+            machine().wait_for_input(true, false);
             host.poll_keyboard();
         }
         r.ax = pop();

@@ -30,19 +30,55 @@ Machine::~Machine() {
         current = nullptr;
 }
 
+void Machine::wait(const Wait& what) {
+    if ((what.keys && keyboard.has_key()) || (what.caller_bytes && fossil.rx_waiting()))
+        return;
+    fossil.send_now();  // what the program handed over goes before it sleeps
+    host.wait(what);
+}
+
+void Machine::wait_for_input(bool keys, bool caller_bytes) {
+    Wait what;
+    what.keys = keys;
+    what.caller_bytes = caller_bytes;
+    what.second = host.time_now() + 1;
+    wait(what);
+}
+
 Machine& machine() { return *current; }
 
 bool has_machine() { return current != nullptr; }
 
 std::time_t time_now() { return current->host.time_now(); }
 
+namespace {
+// The PC timer runs at 1193182 Hz / 65536, about 18.2065 ticks a second.
+std::uint64_t ticks_at(std::uint64_t ms) { return ms * 1193182 / 65536000; }
+// The first millisecond of tick `tick`.
+std::uint64_t tick_start_ms(std::uint64_t tick) { return (tick * 65536000 + 1193181) / 1193182; }
+}  // namespace
+
 std::uint32_t bios_ticks() {
-    // The PC timer runs at 1193182 Hz / 65536, about 18.2065 ticks a second.
-    std::uint64_t ms = current->host.monotonic_ms();
-    return static_cast<std::uint32_t>(ms * 1193182 / 65536000);
+    return static_cast<std::uint32_t>(ticks_at(current->host.monotonic_ms()));
 }
 
 void sleep_seconds(unsigned seconds) { current->host.sleep_seconds(seconds); }
+
+void sleep_until(std::time_t second) {
+    Wait what;
+    what.second = second;
+    current->wait(what);
+}
+
+void wait_for_caller_byte(std::uint32_t tick) {
+    std::uint64_t now = ticks_at(current->host.monotonic_ms());
+    if (static_cast<std::uint32_t>(now) != tick)
+        return;
+    Wait what;
+    what.caller_bytes = true;
+    what.until_ms = tick_start_ms(now + 1);
+    current->wait(what);
+}
 
 int stdout_write(const char* text, std::size_t n) {
     return current->dos.write_stdout(text, n);

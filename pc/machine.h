@@ -25,6 +25,14 @@ public:
     Keyboard keyboard;
     Fossil fossil;
     Dos dos{*this};
+
+    // Waits in the host for what `what` watches; returns at once when it is
+    // already here (a key in the BIOS buffer, a byte in a receive ring).
+    void wait(const Wait& what);
+    // Waits for a key or a caller's byte, as the flags say, or for the
+    // clock's next second: all that a waiting program watches counts whole
+    // seconds.
+    void wait_for_input(bool keys, bool caller_bytes);
 };
 
 // The machine the program runs on.

@@ -153,6 +153,28 @@ TEST_F(KeysTest, LoneEscapeIsSwallowedAndTheDeadlineKept) {
     EXPECT_EQ(m.host.ms, 119'000u);
 }
 
+// The wait for the rest of a sequence sleeps until a byte or the tick; it
+// does not poll the driver through the tick.
+TEST_F(KeysTest, LoneEscapeWaitsForItsTickWithoutPolling) {
+    go_online();
+    line.send("\x1b", 0);
+    line.send("z", 500);
+    m.log.clear();
+    EXPECT_EQ(door_getkey(), 'z');
+    EXPECT_LE(fossil_requests(0x03), 10);
+}
+
+// A door that looks for a key between pieces of its own work (5 ms each,
+// nothing written) is not held up by the time slices it gives away.
+TEST_F(KeysTest, KeypressedDoesNotStallAWorkingDoor) {
+    go_online();
+    for (int i = 0; i < 20; ++i) {
+        m.host.advance_ms(5);
+        EXPECT_EQ(door_keypressed(), 0);
+    }
+    EXPECT_EQ(m.host.ms, 100u);
+}
+
 TEST_F(KeysTest, NulWithNothingAfterItIsDropped) {
     go_online();
     line.send(bytes({0x00}), 0);

@@ -65,7 +65,7 @@ TEST_F(PcFossilTest, ReceiveWaitsInTheIdleCallForTheNextByte) {
     line.send("z", 2500);
     EXPECT_EQ(fossil(0x02).ax, 'z');
     EXPECT_EQ(m.host.ms, 2500u);
-    EXPECT_GE(m.host.idles, 3);
+    EXPECT_GE(m.host.waits, 3);
 }
 
 TEST_F(PcFossilTest, ReceiveWithCarrierGoneTimesOut) {

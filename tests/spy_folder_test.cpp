@@ -92,8 +92,10 @@ TEST_F(SpyFolderCheck, RefusesAFolderOthersCouldWriteOrThatIsNotTheUsersOwn) {
         {"a file", 0600, false, true, 0, "not a folder"},
         {"another user's", 0700, false, false, 1, "another user"},
     };
+    int number = 0;
     for (const Case& c : cases) {
-        std::string path = dir.file(std::string("f") + std::to_string(&c - cases));
+        std::string path = dir.file("case");
+        path += std::to_string(number++);
         if (c.link) {
             std::string real = path + "-real";
             ASSERT_EQ(mkdir(real.c_str(), 0700), 0);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kit/door.h"
+#include "kit/keys.h"
 #include "kit/output.h"
 #include "tests/case_name.h"
 #include "tests/kit_session.h"
@@ -214,6 +215,42 @@ TEST_F(Supervise, DelayEndsWhenTheClockHasMovedOnBySeconds) {
     EXPECT_FALSE(m.requests(0x14).empty());  // carrier was watched
     EXPECT_EQ(caller(), "");                 // and nothing ticked
 }
+
+// Input that arrives during a delay waits to be read; the delay neither
+// spins on it (a carrier check once a second) nor gives up time slices.
+struct DelayInputCase {
+    const char* name;
+    bool caller_byte;
+    bool sysop_key;
+};
+
+void PrintTo(const DelayInputCase& c, std::ostream* os) {
+    *os << c.name << ":" << (c.caller_byte ? " a caller's byte" : "") << (c.sysop_key ? " a sysop's key" : "")
+        << " waiting";
+}
+
+class DelayWithInput : public Supervise, public ::testing::WithParamInterface<DelayInputCase> {};
+
+TEST_P(DelayWithInput, SleepsToEachSecondAndLeavesTheInput) {
+    go_on_line(false);
+    if (GetParam().caller_byte)
+        line.send("x", 0);
+    if (GetParam().sysop_key)
+        m.host.key('a');
+    m.host.ms = 300;
+    m.log.clear();
+    door_delay(3);
+    EXPECT_EQ(m.host.ms, 3000u);
+    EXPECT_LE(m.requests(0x14).size(), 4u);  // one status request a second
+    EXPECT_TRUE(m.requests(0x28).empty());
+    EXPECT_EQ(door_getkey(), GetParam().sysop_key ? 'a' : 'x');
+}
+
+INSTANTIATE_TEST_SUITE_P(Supervise, DelayWithInput,
+                         ::testing::Values(DelayInputCase{"CallerByte", true, false},
+                                           DelayInputCase{"SysopKey", false, true},
+                                           DelayInputCase{"Both", true, true}),
+                         testcase::name<DelayInputCase>);
 
 TEST_F(Supervise, DelayInALocalSessionOnlyWatchesTheClock) {
     door_delay(3);

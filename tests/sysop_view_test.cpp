@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <time.h>
 
 #include <cstdio>
 #include <string>
@@ -90,6 +91,27 @@ TEST_F(SysopViewRun, TheScreenDumpKeepsTheStatusLine) {
     EXPECT_EQ(last.find("mins"), 26u) << last;
     EXPECT_EQ(last.find("(ANSI)"), 36u) << last;  // columns 37 to 42
     EXPECT_EQ(last.find("TEST PROGRAM"), 66u) << last;  // ending in column 78
+}
+
+double now_s() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// A minute the sysop takes away shows when the clock's next second begins,
+// not a second after it. The key goes late in a second, so that the
+// repaint is due soon after it.
+TEST_F(SysopViewRun, AMinuteTakenAwayShowsWithinTheSecond) {
+    ASSERT_TRUE(pane.wait_for("Time: 59 ")) << pane.screen();
+    double now = now_s();
+    double into = now - static_cast<double>(static_cast<long long>(now));
+    timespec pause = {0, static_cast<long>(((into < 0.6 ? 0.6 : 1.6) - into) * 1e9)};
+    nanosleep(&pause, nullptr);
+    double pressed = now_s();
+    pane.keys("M--");
+    ASSERT_TRUE(pane.wait_for("Time: 58 ", 5000)) << pane.screen();
+    EXPECT_LT(now_s() - pressed, 1.2);
 }
 
 // A sysop's terminal smaller than the PC's screen still shows the status

@@ -2,6 +2,8 @@
 #include "tests/test_machine.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 
 #include "pc/intr.h"
 
@@ -20,18 +22,32 @@ void TestHost::sleep_seconds(unsigned seconds) {
     advance_ms(seconds * 1000ull);
 }
 
-// The idle call moves the clock to whatever comes first: the next scripted
-// event or the next whole second. Like a poll on the caller's line, it
-// returns at once while a caller's byte is there to be read.
-void TestHost::idle() {
-    ++idles;
-    for (int port = 0; port < pc::Fossil::port_count; ++port)
-        if (auto* line = dynamic_cast<ScriptedLine*>(pc::machine().fossil.line(port));
-            line && line->rx_due())
-            return;
-    std::uint64_t next_second = (ms / 1000 + 1) * 1000;
-    std::uint64_t next = next_event_ms();
-    advance_ms((next > ms && next < next_second ? next : next_second) - ms);
+std::time_t TestHost::time_now() {
+    if (++reads_standing_ > 1'000'000)
+        throw std::runtime_error("the clock was read a million times without moving: a loop spins");
+    return epoch + static_cast<std::time_t>(ms / 1000);
+}
+
+// A wait moves the clock to the first thing it watches that falls due: a
+// scripted key or caller's byte, a change of carrier, or its deadline. Like
+// a poll on the caller's line, a wait for bytes returns at once while a
+// caller's byte is there to be read.
+void TestHost::wait(const pc::Wait& what) {
+    ++waits;
+    if (what.caller_bytes)
+        for (ScriptedLine* line : lines)
+            if (line && line->rx_due())
+                return;
+    std::uint64_t until = UINT64_MAX;
+    if (what.second != 0)
+        until = static_cast<std::uint64_t>(std::max<std::time_t>(what.second - epoch, 0)) * 1000;
+    if (what.until_ms != 0)
+        until = std::min(until, what.until_ms);
+    std::uint64_t next = next_event_ms(what.keys, what.caller_bytes);
+    if (next != 0 && next < until)
+        until = next;
+    if (until != UINT64_MAX && until > ms)
+        advance_ms(until - ms);
 }
 
 std::uint64_t TestHost::monotonic_ms() {
@@ -42,6 +58,8 @@ std::uint64_t TestHost::monotonic_ms() {
 
 void TestHost::advance_ms(std::uint64_t delta) {
     ms += delta;
+    if (delta != 0)
+        reads_standing_ = 0;
     poll_keyboard();
 }
 
@@ -58,17 +76,17 @@ void TestHost::poll_keyboard() {
         keys_.pop_front();
 }
 
-std::uint64_t TestHost::next_event_ms() const {
+std::uint64_t TestHost::next_event_ms(bool keys, bool caller_bytes) const {
     std::uint64_t next = 0;
     auto consider = [&](std::uint64_t at) {
         if (at > ms && (next == 0 || at < next))
             next = at;
     };
-    if (!keys_.empty())
+    if (keys && !keys_.empty())
         consider(keys_.front().at);
     for (ScriptedLine* line : lines)
         if (line)
-            consider(line->next_event_ms());
+            consider(line->next_event_ms(caller_bytes));
     return next;
 }
 
@@ -125,14 +143,14 @@ void ScriptedLine::drop_carrier(std::uint64_t from_ms, std::uint64_t until_ms) {
     drop_until_ = until_ms;
 }
 
-std::uint64_t ScriptedLine::next_event_ms() const {
+std::uint64_t ScriptedLine::next_event_ms(bool bytes) const {
     std::uint64_t next = 0;
     auto consider = [&](std::uint64_t at) {
         if (at > host_.ms && (next == 0 || at < next))
             next = at;
     };
     for (const auto& [at, byte] : rx_)
-        if (at > host_.ms) {
+        if (bytes && at > host_.ms) {
             consider(at);
             break;
         }

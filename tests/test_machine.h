@@ -41,13 +41,16 @@ class TestHost : public pc::Host {
 public:
     static constexpr std::time_t epoch = 1'800'000'000;  // a 2027 instant
 
-    std::time_t time_now() override { return epoch + static_cast<std::time_t>(ms / 1000); }
+    // The clock stands still between waits; a program that reads it a
+    // million times without waiting spins, and the test fails (throws).
+    std::time_t time_now() override;
     // Each reading takes a millisecond of virtual time, as a poll of the
     // tick count takes real time on a PC, so a loop that only watches the
-    // tick count (a wait within a caller's key sequence) still ends.
+    // tick count still ends.
     std::uint64_t monotonic_ms() override;
+    std::uint64_t monotonic_us() override { return ms * 1000; }
     void sleep_seconds(unsigned seconds) override;
-    void idle() override;
+    void wait(const pc::Wait& what) override;
     void poll_keyboard() override;
     void stdout_written(const char* text, std::size_t n) override { out.append(text, n); }
     void stdout_moved() override { ++stdout_moves; }
@@ -60,13 +63,14 @@ public:
     void key_at(std::uint64_t at_ms, std::uint8_t scan, std::uint8_t ch);
     void key(std::uint8_t ch) { key_at(ms, 0, ch); }
     void ext_key(std::uint8_t scan) { key_at(ms, scan, 0); }
-    // The earliest moment something scripted falls due, or 0 when nothing.
-    std::uint64_t next_event_ms() const;
+    // The earliest moment something scripted falls due (keys and caller
+    // bytes only when asked for), or 0 when nothing.
+    std::uint64_t next_event_ms(bool keys = true, bool caller_bytes = true) const;
 
     std::uint64_t ms = 0;
     std::string out;  // standard output as written
     int stdout_moves = 0;  // texts on standard output put elsewhere than the last ended
-    int idles = 0;
+    int waits = 0;
     int sleeps = 0;
 
 private:
@@ -75,6 +79,7 @@ private:
         std::uint8_t scan, ch;
     };
     std::deque<Key> keys_;
+    long reads_standing_ = 0;  // clock readings since the clock last moved
 };
 
 // A caller's line: bytes that arrive at set moments, carrier that can drop,
@@ -93,7 +98,7 @@ public:
     void send(const std::string& bytes) { send(bytes, host_.ms); }
     // Carrier goes at `from_ms` and comes back at `until_ms` (0: never).
     void drop_carrier(std::uint64_t from_ms, std::uint64_t until_ms = 0);
-    std::uint64_t next_event_ms() const;
+    std::uint64_t next_event_ms(bool bytes) const;
     // Some byte has arrived and not yet been read.
     bool rx_due() const { return !rx_.empty() && rx_.front().first <= host_.ms; }
 
