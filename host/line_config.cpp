@@ -10,9 +10,11 @@
 #include <cstring>
 
 #include "host/fd_line.h"
+#include "host/handle_line.h"
 #include "host/serial_line.h"
 #include "host/socket_line.h"
 #include "host/telnet_line.h"
+#include "host/utf8_line.h"
 
 namespace host {
 
@@ -52,6 +54,10 @@ bool parse_kind(const char* v, LineChoice* choice) {
     long n;
     if (std::strcmp(v, "stdio") == 0) {
         choice->kind = LineChoice::STDIO;
+        return true;
+    }
+    if (std::strcmp(v, "handle") == 0) {
+        choice->kind = LineChoice::HANDLE;
         return true;
     }
     if (starts(v, "fd:", &rest)) {
@@ -100,12 +106,32 @@ bool parse_line_choice(const char* name, const char* value, LineChoice* choice, 
         return true;
     std::snprintf(error, size,
                   "%s=\"%s\" is not a caller line: use stdio, fd:N, tcp:HOST:PORT, unix:PATH, "
-                  "a device path such as /dev/ttyS0, or none; telnet: may go before any "
-                  "but none",
+                  "a device path such as /dev/ttyS0, handle (the drop file's), or none; "
+                  "telnet: may go before any but none",
                   name, value);
     return false;
 }
 
+bool parse_term_choice(const char* name, const char* value, LineChoice* choice, char* error,
+                       std::size_t size) {
+    const struct {
+        const char* value;
+        LineChoice::Term term;
+    } terms[] = {{"auto", LineChoice::AUTO}, {"cp437", LineChoice::CP437}, {"utf8", LineChoice::UTF8}};
+    for (const auto& t : terms)
+        if (std::strcmp(value, t.value) == 0) {
+            choice->term = t.term;
+            return true;
+        }
+    std::snprintf(error, size,
+                  "%s=\"%s\" is not a caller terminal: use cp437 (bytes as the door sends "
+                  "them), utf8 (translated for a UTF-8, xterm-like terminal) or auto",
+                  name, value);
+    return false;
+}
+
+// The translating stage goes on only where it may be wanted: everywhere
+// for utf8, on telnet lines for auto (the caller's type decides).
 std::unique_ptr<pc::Line> make_line(const LineChoice& choice, const char* label) {
     std::unique_ptr<pc::Line> line;
     switch (choice.kind) {
@@ -126,9 +152,19 @@ std::unique_ptr<pc::Line> make_line(const LineChoice& choice, const char* label)
     case LineChoice::DEVICE:
         line = std::make_unique<SerialLine>(label, choice.where);
         break;
+    case LineChoice::HANDLE:
+        return std::make_unique<MissingHandleLine>(label);
     }
-    if (choice.telnet)
-        line = std::make_unique<TelnetLine>(std::move(line));
+    const TelnetLine* telnet = nullptr;
+    if (choice.telnet) {
+        auto t = std::make_unique<TelnetLine>(std::move(line), choice.term == LineChoice::AUTO);
+        telnet = t.get();
+        line = std::move(t);
+    }
+    if (choice.term == LineChoice::UTF8)
+        line = std::make_unique<Utf8Line>(std::move(line), nullptr);
+    else if (choice.term == LineChoice::AUTO && telnet)
+        line = std::make_unique<Utf8Line>(std::move(line), telnet);
     return line;
 }
 

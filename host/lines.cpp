@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "host/fd_line.h"
+#include "host/handle_line.h"
 #include "host/line_config.h"
 #include "host/telnet_line.h"
 #include "host/terminal_modes.h"
+#include "host/utf8_line.h"
 
 namespace host {
 
@@ -16,8 +18,36 @@ namespace {
 // The lines live as long as the process: the driver's transmitters use
 // them until the very end.
 pc::Line* lines[pc::Fossil::port_count];
+// Lines a DOOR32.SYS handle replaced before they were ever opened.
+pc::Line* replaced[pc::Fossil::port_count];
+
+LineChoice choices[pc::Fossil::port_count];
+bool chosen[pc::Fossil::port_count];  // TANDREL_COMn was set
+
+// A DOOR32.SYS socket: the port's line becomes that descriptor, as raw
+// bytes, unless TANDREL_COMn chose another line; "handle" (or
+// "telnet:handle") takes it as chosen. A handle that is not an open
+// descriptor leaves the port as it was.
+class HandleSource : public pc::LineSource {
+public:
+    pc::Line* line_for_handle(int port, int handle) override {
+        if (port < 0 || port >= pc::Fossil::port_count || !descriptor_open(handle))
+            return nullptr;
+        if (chosen[port] && choices[port].kind != LineChoice::HANDLE)
+            return nullptr;
+        char label[160];
+        std::snprintf(label, sizeof label, "TANDREL_COM%d (DOOR32.SYS handle %d)", port + 1, handle);
+        delete replaced[port];
+        replaced[port] = lines[port];
+        lines[port] = make_handle_line(choices[port], handle, label).release();
+        return lines[port];
+    }
+};
+HandleSource handle_source;
 
 const FdLine* fd_line(pc::Line* line) {
+    if (auto* utf8 = dynamic_cast<Utf8Line*>(line))
+        line = &utf8->inner();
     if (auto* telnet = dynamic_cast<TelnetLine*>(line))
         line = &telnet->inner();
     return dynamic_cast<const FdLine*>(line);
@@ -25,15 +55,20 @@ const FdLine* fd_line(pc::Line* line) {
 }  // namespace
 
 bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size) {
-    LineChoice choices[pc::Fossil::port_count];
     char labels[pc::Fossil::port_count][160];
     for (int port = 0; port < pc::Fossil::port_count; ++port) {
         char name[16];
         std::snprintf(name, sizeof name, "TANDREL_COM%d", port + 1);
         const char* value = std::getenv(name);
+        chosen[port] = value != nullptr;
         if (!value)
             value = "stdio";
         if (!parse_line_choice(name, value, &choices[port], error, size))
+            return false;
+        char term_name[16];
+        std::snprintf(term_name, sizeof term_name, "TANDREL_TERM%d", port + 1);
+        const char* term = std::getenv(term_name);
+        if (term && !parse_term_choice(term_name, term, &choices[port], error, size))
             return false;
         std::snprintf(labels[port], sizeof labels[port], "%s=%s", name, value);
     }
@@ -43,6 +78,7 @@ bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size) {
         lines[port] = make_line(choices[port], labels[port]).release();
         fossil.attach(port, lines[port], pc::Fossil::Transmit::thread);
     }
+    fossil.set_line_source(&handle_source);
     return true;
 }
 

@@ -1,7 +1,9 @@
 // The caller lines of the FOSSIL ports, as the environment chooses them:
-// TANDREL_COM1 to TANDREL_COM8 (COM1 is port 0; unset means stdio). A line
-// is taken only when the door first uses its port, so a local session
-// leaves standard input and output alone.
+// TANDREL_COM1 to TANDREL_COM8 (COM1 is port 0; unset means stdio), with
+// the caller's terminal from TANDREL_TERM1 to TANDREL_TERM8 (auto, cp437 or
+// utf8), and the socket a DOOR32.SYS names. A line is taken only when the
+// door first uses its port, so a local session leaves standard input and
+// output alone.
 #pragma once
 
 #include <cstddef>

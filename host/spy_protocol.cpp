@@ -33,10 +33,6 @@ void get_text(const std::uint8_t* in, char* text, std::size_t size) {
     text[size - 1] = '\0';
 }
 
-std::uint8_t cursor_byte(int value, int limit) {
-    return value >= 0 && value < limit ? static_cast<std::uint8_t>(value) : 255;
-}
-
 }  // namespace
 
 std::size_t encode_facts(const Facts& facts, std::uint8_t* out) {
@@ -68,8 +64,8 @@ std::size_t encode_screen(const pc::Video& video, std::uint8_t* out) {
     out[2] = static_cast<std::uint8_t>(video.rows());
     bool inside = video.cursor_row() >= 0 && video.cursor_row() < video.rows() &&
                   video.cursor_col() >= 0 && video.cursor_col() < video.cols();
-    out[3] = inside ? cursor_byte(video.cursor_row(), video.rows()) : 255;
-    out[4] = inside ? cursor_byte(video.cursor_col(), video.cols()) : 255;
+    out[3] = inside ? static_cast<std::uint8_t>(video.cursor_row()) : 255;
+    out[4] = inside ? static_cast<std::uint8_t>(video.cursor_col()) : 255;
     std::memcpy(out + screen_header, video.cells(), video.size());
     return screen_header + video.size();
 }

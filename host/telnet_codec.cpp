@@ -22,6 +22,11 @@ void TelnetCodec::offer() {
     }
 }
 
+void TelnetCodec::ask_terminal_type() {
+    ttype_ = TTYPE_ASKED;
+    reply(DO, OPT_TTYPE);
+}
+
 std::size_t TelnetCodec::decode(std::uint8_t* buf, std::size_t n) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -50,6 +55,7 @@ std::size_t TelnetCodec::decode(std::uint8_t* buf, std::size_t n) {
                 state_ = OPTION;
             } else if (b == SB) {
                 state_ = SUB;
+                sub_len_ = 0;
             } else {
                 state_ = DATA;  // NOP, GA, AYT and the like: nothing to do
             }
@@ -61,9 +67,13 @@ std::size_t TelnetCodec::decode(std::uint8_t* buf, std::size_t n) {
         case SUB:
             if (b == IAC)
                 state_ = SUB_IAC;
+            else if (sub_len_ < sizeof sub_)
+                sub_[sub_len_++] = b;
             break;
         case SUB_IAC:
             state_ = b == SE ? DATA : SUB;
+            if (b == SE)
+                end_subnegotiation();
             break;
         }
     }
@@ -87,6 +97,10 @@ void TelnetCodec::replies_sent(std::size_t n) {
 
 // Answers only what changes a state, so two ends never loop.
 void TelnetCodec::negotiate(std::uint8_t verb, std::uint8_t option) {
+    if (option == OPT_TTYPE && ttype_ != TTYPE_NOT_ASKED) {
+        negotiate_ttype(verb);
+        return;
+    }
     switch (verb) {
     case DO:
         if (!door_does(option))
@@ -116,13 +130,46 @@ void TelnetCodec::negotiate(std::uint8_t verb, std::uint8_t option) {
     }
 }
 
+// The door asked DO TERMINAL-TYPE: a WILL is answered by asking for the
+// type once; a WONT (or a later one) settles that there is none.
+void TelnetCodec::negotiate_ttype(std::uint8_t verb) {
+    static constexpr std::uint8_t send[] = {IAC, SB, OPT_TTYPE, TTYPE_SEND, IAC, SE};
+    if (verb == WILL && !theirs_[OPT_TTYPE]) {
+        theirs_[OPT_TTYPE] = true;
+        if (ttype_ == TTYPE_ASKED)
+            reply_bytes(send, sizeof send);
+    } else if (verb == WONT) {
+        if (theirs_[OPT_TTYPE])
+            reply(DONT, OPT_TTYPE);
+        theirs_[OPT_TTYPE] = false;
+        if (ttype_ == TTYPE_ASKED)
+            ttype_ = TTYPE_REFUSED;
+    } else if (verb == DO) {
+        reply(WONT, OPT_TTYPE);  // the door has no type to tell
+    }
+}
+
+// IAC SB TERMINAL-TYPE IS name IAC SE: the first answer is the type.
+void TelnetCodec::end_subnegotiation() {
+    if (sub_len_ < 2 || sub_[0] != OPT_TTYPE || sub_[1] != TTYPE_IS || ttype_ != TTYPE_ASKED)
+        return;
+    std::size_t n = sub_len_ - 2;
+    std::memcpy(ttype_name_, sub_ + 2, n);
+    ttype_name_[n] = '\0';
+    ttype_ = TTYPE_ANSWERED;
+}
+
 // A caller that floods negotiation gets no more answers than fit.
 void TelnetCodec::reply(std::uint8_t verb, std::uint8_t option) {
-    if (reply_len_ + 3 > sizeof reply_)
+    const std::uint8_t bytes[] = {IAC, verb, option};
+    reply_bytes(bytes, sizeof bytes);
+}
+
+void TelnetCodec::reply_bytes(const std::uint8_t* bytes, std::size_t n) {
+    if (reply_len_ + n > sizeof reply_)
         return;
-    reply_[reply_len_++] = IAC;
-    reply_[reply_len_++] = verb;
-    reply_[reply_len_++] = option;
+    std::memcpy(reply_ + reply_len_, bytes, n);
+    reply_len_ += n;
 }
 
 }  // namespace host

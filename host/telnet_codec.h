@@ -1,7 +1,8 @@
 // The telnet protocol as the door speaks it: data in both directions with
 // IAC escaped, the caller's negotiation taken out of the data and answered,
-// CR LF and CR NUL from the caller read as CR. Memory stays fixed whatever
-// arrives: subnegotiations are skipped, not kept.
+// CR LF and CR NUL from the caller read as CR, and, when asked, the
+// caller's terminal type (TERMINAL-TYPE, RFC 1091). Memory stays fixed
+// whatever arrives: of a subnegotiation only its first bytes are kept.
 #pragma once
 
 #include <cstddef>
@@ -12,13 +13,20 @@ namespace host {
 namespace telnet {
 constexpr std::uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251;
 constexpr std::uint8_t SB = 250, SE = 240;
-constexpr std::uint8_t OPT_BINARY = 0, OPT_ECHO = 1, OPT_SGA = 3;
+constexpr std::uint8_t OPT_BINARY = 0, OPT_ECHO = 1, OPT_SGA = 3, OPT_TTYPE = 24;
+constexpr std::uint8_t TTYPE_IS = 0, TTYPE_SEND = 1;
 }  // namespace telnet
 
 class TelnetCodec {
 public:
     // Queues the opening offers: WILL ECHO, WILL SUPPRESS-GO-AHEAD.
     void offer();
+    // Queues DO TERMINAL-TYPE; the caller's first answer is kept.
+    void ask_terminal_type();
+    // The answer has come, or the caller refused: terminal_type() is final.
+    bool terminal_type_known() const { return ttype_ == TTYPE_ANSWERED || ttype_ == TTYPE_REFUSED; }
+    // The type the caller named ("" when none): at most 40 characters.
+    const char* terminal_type() const { return ttype_name_; }
     // Takes n bytes from the caller and leaves the data among them at the
     // front of buf; returns how many. Negotiation queues its answers.
     std::size_t decode(std::uint8_t* buf, std::size_t n);
@@ -35,9 +43,13 @@ public:
 
 private:
     enum State { DATA, CR, COMMAND, OPTION, SUB, SUB_IAC };
+    enum TtypeState { TTYPE_NOT_ASKED, TTYPE_ASKED, TTYPE_ANSWERED, TTYPE_REFUSED };
 
     void negotiate(std::uint8_t verb, std::uint8_t option);
+    void negotiate_ttype(std::uint8_t verb);
+    void end_subnegotiation();
     void reply(std::uint8_t verb, std::uint8_t option);
+    void reply_bytes(const std::uint8_t* bytes, std::size_t n);
 
     State state_ = DATA;
     std::uint8_t verb_ = 0;
@@ -46,6 +58,10 @@ private:
     bool offered_[256] = {};  // our WILL awaits its answer
     std::uint8_t reply_[240];
     std::size_t reply_len_ = 0;
+    std::uint8_t sub_[2 + 40];  // option, IS, and the name
+    std::size_t sub_len_ = 0;
+    TtypeState ttype_ = TTYPE_NOT_ASKED;
+    char ttype_name_[41] = "";
 };
 
 }  // namespace host

@@ -3,11 +3,17 @@
 // between whole pieces of escaped output, never inside one.
 #include "host/telnet_line.h"
 
+#include <errno.h>
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 
 namespace host {
 
-TelnetLine::TelnetLine(std::unique_ptr<pc::Line> inner) : inner_(std::move(inner)) {}
+TelnetLine::TelnetLine(std::unique_ptr<pc::Line> inner, bool ask_terminal_type)
+    : inner_(std::move(inner)), ask_terminal_type_(ask_terminal_type) {}
 
 bool TelnetLine::open() {
     if (!inner_->open())
@@ -15,12 +21,54 @@ bool TelnetLine::open() {
     {
         std::lock_guard<std::mutex> lock(replies_mutex_);
         codec_.offer();
+        if (ask_terminal_type_)
+            codec_.ask_terminal_type();
     }
     try_send_replies();
+    if (ask_terminal_type_)
+        await_terminal_type();
     return true;
 }
 
+// Reads until the caller has told its type or refused, the line is gone,
+// the wait is over, or what it typed meanwhile fills the hold. A caller
+// that is no telnet client never answers and costs the whole wait.
+void TelnetLine::await_terminal_type() {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(terminal_type_wait_ms);
+    const int fd = inner_->poll_fd();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(replies_mutex_);
+            if (codec_.terminal_type_known()) {
+                std::strcpy(terminal_type_, codec_.terminal_type());
+                return;
+            }
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+        if (fd < 0 || left.count() <= 0 || held_len_ == sizeof held_)
+            return;
+        pollfd p = {fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count()) + 1) < 0 && errno != EINTR)
+            return;
+        long got = receive(held_ + held_len_, sizeof held_ - held_len_);
+        if (got < 0)
+            return;
+        held_len_ += static_cast<std::size_t>(got);
+    }
+}
+
 long TelnetLine::read(std::uint8_t* buf, std::size_t n) {
+    if (held_done_ < held_len_) {
+        std::size_t k = std::min(n, held_len_ - held_done_);
+        std::memcpy(buf, held_ + held_done_, k);
+        held_done_ += k;
+        return static_cast<long>(k);
+    }
+    return receive(buf, n);
+}
+
+long TelnetLine::receive(std::uint8_t* buf, std::size_t n) {
     long got = inner_->read(buf, n);
     std::size_t data = 0;
     if (got > 0) {

@@ -13,7 +13,12 @@ namespace host {
 
 class TelnetLine : public pc::Line {
 public:
-    explicit TelnetLine(std::unique_ptr<pc::Line> inner);
+    // How long opening waits for the caller's terminal type, when asked.
+    static constexpr int terminal_type_wait_ms = 2000;
+
+    // ask_terminal_type: opening also asks the caller's terminal type and
+    // waits for it, so the door's first screen can suit it.
+    explicit TelnetLine(std::unique_ptr<pc::Line> inner, bool ask_terminal_type = false);
 
     // Opens the line under it and makes the opening offers.
     bool open() override;
@@ -25,6 +30,9 @@ public:
     int poll_fd() const override { return inner_->poll_fd(); }
 
     pc::Line& inner() const { return *inner_; }
+    // The type the caller named when asked ("" when none, or not asked);
+    // final once open() has returned.
+    const char* terminal_type() const { return terminal_type_; }
 
 private:
     static constexpr std::size_t chunk = 8192;
@@ -32,11 +40,18 @@ private:
     // Line::write or Line::write_now of the line below.
     using Put = long (pc::Line::*)(const std::uint8_t*, std::size_t);
 
+    long receive(std::uint8_t* buf, std::size_t n);
+    void await_terminal_type();
     long send(const std::uint8_t* buf, std::size_t n, Put put);
     int send_replies(Put put);
     void try_send_replies();
 
     std::unique_ptr<pc::Line> inner_;
+    bool ask_terminal_type_;
+    char terminal_type_[41] = "";
+    // Data that came while opening waited for the terminal type.
+    std::uint8_t held_[256];
+    std::size_t held_len_ = 0, held_done_ = 0;
     TelnetCodec codec_;        // its answers are kept under replies_mutex_
     std::mutex replies_mutex_;
     std::mutex write_mutex_;   // one writer on the line below at a time

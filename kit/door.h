@@ -27,7 +27,10 @@ struct DoorSession {
     char sysop_name[60] = "";
     std::uint8_t node = 1;
     std::uint8_t com_port = 0;
-    std::uint16_t baud = 0;
+    std::uint32_t baud = 0;  // connect rate; 0 is a local session
+    // The descriptor of the caller's connection that a DOOR32.SYS names
+    // (comm type 2), or -1 when the drop file names none.
+    std::int32_t comm_handle = -1;
     std::uint16_t data_bits = 0;
 
     // Time (seconds since 1970; 64 bits so that 2038 passes unnoticed)

@@ -1,9 +1,11 @@
 // Reading the BBS's drop file into the session record: the DOOR.SYS layout
-// first, then DORINFOn.DEF.
+// first, then DORINFOn.DEF, then DOOR32.SYS.
 #include "kit/dropfile.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "kit/door.h"
@@ -17,6 +19,7 @@ constexpr int kLineLimit = 81;          // 80 characters and the terminator
 constexpr int kFirstLineLimit = 179;    // DOOR.SYS line 1: 178 characters
 constexpr int kDoorSysLines = 36;
 constexpr int kDorinfoLines = 12;
+constexpr int kDoor32Lines = 11;
 constexpr std::size_t kNamePart = 35;  // a first or last name in DORINFOn.DEF
 
 // ---- Reading a file as DOS text mode reads it --------------------------
@@ -147,6 +150,10 @@ std::int32_t number(const char* s) {
 std::uint16_t low16(std::int32_t n) { return static_cast<std::uint16_t>(n); }
 std::uint8_t low8(std::int32_t n) { return static_cast<std::uint8_t>(n); }
 
+// A connect rate is kept whole: cut to 16 bits, 115200 would read as 49664
+// and 65536 as 0, a local session.
+std::uint32_t rate(const char* line) { return static_cast<std::uint32_t>(number(line)); }
+
 // port: the number after the letters COM; COM1 is port 0.
 void set_port(const char* line) {
     std::int32_t n = std::strlen(line) < 4 ? 0 : number(line + 3);
@@ -187,7 +194,7 @@ void set_first_name() {
 void store_door_sys_line(int n, char* line) {
     switch (n) {
     case 1: set_port(line); break;
-    case 2: door.baud = low16(number(line)); break;
+    case 2: door.baud = rate(line); break;
     case 3: door.data_bits = low16(number(line)); break;
     case 10: set_text(door.caller_name, line); break;
     case 11: set_text(door.location, line); break;
@@ -213,7 +220,7 @@ void store_door_sys_line(int n, char* line) {
 // the line as read (its line feed the last place). A line too short to hold
 // it leaves data_bits as it was.
 void set_rate_and_bits(const char* line) {
-    door.baud = low16(number(line));
+    door.baud = rate(line);
     std::size_t len = std::strlen(line);
     if (len >= 4)
         door.data_bits = static_cast<std::uint16_t>(static_cast<unsigned char>(line[len - 4]) - '0');
@@ -241,6 +248,98 @@ void store_dorinfo_line(int n, char* line) {
     }
 }
 
+// DOOR32.SYS comm types: a local session, a serial port, a socket.
+enum CommType { COMM_LOCAL = 0, COMM_SERIAL = 1, COMM_TELNET = 2 };
+
+// Line 1, the comm type, decides what lines 2 and 3 mean: a local session
+// has no handle and no rate; only a socket's handle is a descriptor here.
+void store_door32_line(int n, char* line, std::int32_t& comm) {
+    switch (n) {
+    case 1: comm = number(line); break;
+    case 2: door.comm_handle = comm == COMM_TELNET ? number(line) : -1; break;
+    case 3: door.baud = comm == COMM_LOCAL ? 0 : rate(line); break;
+    case 6: set_text(door.caller_name, line); break;
+    case 7: set_text(door.alias, line); break;
+    case 8: door.security = static_cast<std::int16_t>(number(line)); break;
+    case 9: set_minutes(line); break;
+    case 10:  // 0 ASCII; 1 ANSI, and Avatar, RIP and the richer ones above it
+        if (number(line) >= 1)
+            door.ansi = 1;
+        break;
+    case 11: door.node = low8(number(line)); break;
+    default: break;
+    }
+}
+
+// ---- Which files to read -----------------------------------------------
+
+// The file name of path, without its directories, is DOOR32.SYS in any case.
+bool names_door32(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    const char want[] = "door32.sys";
+    for (std::size_t i = 0; i < sizeof want; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != want[i])
+            return false;
+    return true;
+}
+
+// The BBS may give the node in TANDREL_NODE (1 to 255), which names the
+// DORINFOn.DEF to look for. Anything else is reported and left unused.
+void take_node_setting() {
+    const char* value = std::getenv("TANDREL_NODE");
+    if (!value || !*value)
+        return;
+    char* end;
+    long n = std::strtol(value, &end, 10);
+    if (*end || n < 1 || n > 255 || !std::isdigit(static_cast<unsigned char>(value[0]))) {
+        char message[96];
+        std::snprintf(message, sizeof message, "\nTANDREL_NODE=\"%.40s\" is not a node number (1 to 255)",
+                      value);
+        pc::stdout_puts(message);
+        return;
+    }
+    door.node = static_cast<std::uint8_t>(n);
+}
+
+// Reads the DORINFOn.DEF layout from `path`, or from DORINFOn.DEF for
+// door.node; false when the file cannot be opened.
+bool read_dorinfo(const char* path) {
+    char name[kWorkSize];
+    char lower[kWorkSize];
+    std::snprintf(name, sizeof name, "DORINFO%hu.DEF", static_cast<unsigned short>(door.node));
+    std::snprintf(lower, sizeof lower, "dorinfo%hu.def", static_cast<unsigned short>(door.node));
+    DosText t;
+    if (!open_drop(t, *path ? path : name, *path ? nullptr : lower))
+        return false;
+    char line[kWorkSize];
+    for (int n = 1; n <= kDorinfoLines && text_gets(line, kLineLimit, t); ++n)
+        store_dorinfo_line(n, line);
+    close_text(t);
+    set_first_name();
+    return true;
+}
+
+// Reads the DOOR32.SYS layout from `path`, or from DOOR32.SYS; false when
+// the file cannot be opened. A file that ends early keeps what it gave.
+bool read_door32(const char* path) {
+    DosText t;
+    if (!open_drop(t, *path ? path : "DOOR32.SYS", *path ? nullptr : "door32.sys"))
+        return false;
+    char line[kWorkSize];
+    std::int32_t comm = COMM_LOCAL;
+    for (int n = 1; n <= kDoor32Lines && text_gets(line, kLineLimit, t); ++n)
+        store_door32_line(n, line, comm);
+    close_text(t);
+    set_first_name();
+    return true;
+}
+
+[[noreturn]] void no_drop_file() {
+    pc::stdout_puts("\nCouldn't open drop file");
+    door_exit(EXIT_NO_DROP_FILE);
+}
+
 }  // namespace
 
 int read_door_sys(const char* path) {
@@ -260,21 +359,22 @@ int read_door_sys(const char* path) {
     return 1;
 }
 
+// A file named DOOR32.SYS is read in that layout alone. Any other is tried
+// as DOOR.SYS, then as DORINFOn.DEF; a reading that gives up part-way is
+// undone first, so nothing of the wrong layout stays in the record. With no
+// path, DOOR32.SYS is the last default name tried.
 void load_drop_file(const char* path) {
+    take_node_setting();
+    if (*path && names_door32(path)) {
+        if (!read_door32(path))
+            no_drop_file();
+        return;
+    }
+    const DoorSession before = door;
     if (read_door_sys(path))
         return;
-    char name[kWorkSize];
-    char lower[kWorkSize];
-    std::snprintf(name, sizeof name, "DORINFO%hu.DEF", static_cast<unsigned short>(door.node));
-    std::snprintf(lower, sizeof lower, "dorinfo%hu.def", static_cast<unsigned short>(door.node));
-    DosText t;
-    if (!open_drop(t, *path ? path : name, *path ? nullptr : lower)) {
-        pc::stdout_puts("\nCouldn't open drop file");
-        door_exit(EXIT_NO_DROP_FILE);
-    }
-    char line[kWorkSize];
-    for (int n = 1; n <= kDorinfoLines && text_gets(line, kLineLimit, t); ++n)
-        store_dorinfo_line(n, line);
-    close_text(t);
-    set_first_name();
+    door = before;
+    if (read_dorinfo(path) || (!*path && read_door32("")))
+        return;
+    no_drop_file();
 }

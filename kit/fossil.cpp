@@ -68,6 +68,14 @@ std::uint8_t fossil_call(std::uint8_t function, std::uint8_t argument) {
     }
 }
 
+void fossil_bind_handle() {
+    if (door.baud == 0 || door.comm_handle < 0 || door.comm_handle > 0xFFFF)
+        return;
+    pc::Regs r;
+    r.bx = static_cast<std::uint16_t>(door.comm_handle);
+    request(r, FOSSIL_BIND_HANDLE, 0);
+}
+
 std::uint8_t carrier_check() {
     if (door.baud == 0)
         return 0;

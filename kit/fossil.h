@@ -14,6 +14,7 @@ enum FossilFunction : std::uint8_t {
     FOSSIL_DTR = pc::FOSSIL_DTR,            // AL 0 lowers DTR
     FOSSIL_DRAIN = 0x08,                    // done by the kit: wait until output is sent
     FOSSIL_TRANSMIT = pc::FOSSIL_TRANSMIT,  // without waiting: 1 taken, 0 buffer full
+    FOSSIL_BIND_HANDLE = pc::FOSSIL_BIND_HANDLE,  // this driver's own: the line is descriptor BX
 };
 constexpr std::uint8_t FOSSIL_RX_WAITING = 0x01;    // status: a byte waits
 constexpr std::uint8_t FOSSIL_OUTPUT_EMPTY = 0x40;  // status: all sent
@@ -21,6 +22,10 @@ constexpr std::uint8_t FOSSIL_CARRIER = 0x80;       // status: carrier detect
 
 // Issues one driver request for door.com_port; nothing in a local session.
 std::uint8_t fossil_call(std::uint8_t function, std::uint8_t argument);
+// Before the port opens: tells the driver the caller is on the descriptor
+// the drop file named (door.comm_handle); nothing when it named none or the
+// session is local.
+void fossil_bind_handle();
 // The line status while carrier is there (0 in a local session); ends the
 // door with 105 when carrier is gone after a second's grace.
 std::uint8_t carrier_check();

@@ -69,8 +69,8 @@ bool door_started = false;
 
 // The order matters: the window exists before any text; the default
 // deadline is set before the drop file can replace it; the driver is opened
-// only once the drop file has named the port; the first tick comes after
-// the drop file has set the deadline.
+// only once the drop file has named the port, or the caller's descriptor;
+// the first tick comes after the drop file has set the deadline.
 void door_init(const char* path) {
     check_contract();
     mt_detect();
@@ -85,6 +85,7 @@ void door_init(const char* path) {
     console_raw();
     load_drop_file(path);
     win_fast(door.local_int29);
+    fossil_bind_handle();
     fossil_call(FOSSIL_INIT, 0);
     door_cls();
     if (door.ansi)

@@ -12,6 +12,7 @@ void Fossil::attach(int port, Line* line, Transmit how) {
     if (port < 0 || port >= port_count)
         return;
     ports_[port].reset();
+    how_[port] = how;
     if (line)
         ports_[port] = std::make_unique<FossilPort>(line, how == Transmit::thread);
 }
@@ -60,6 +61,10 @@ int Fossil::poll_fds(int* fds, int max) const {
 }
 
 void Fossil::interrupt(std::uint8_t, Regs& r) {
+    if (r.ah == FOSSIL_BIND_HANDLE) {  // before the port opens: the caller is on descriptor BX
+        bind(r.dx, r.bx);
+        return;
+    }
     FossilPort* port = r.dx < port_count ? ports_[r.dx].get() : nullptr;
     if (!port || !(port->is_open() || port->open()))
         return;
@@ -68,6 +73,14 @@ void Fossil::interrupt(std::uint8_t, Regs& r) {
         return;
     }
     request(*port, r);
+}
+
+// Only a port not yet opened changes its line: an open one is in use.
+void Fossil::bind(int port, int handle) {
+    if (port >= port_count || !source_ || (ports_[port] && ports_[port]->is_open()))
+        return;
+    if (Line* line = source_->line_for_handle(port, handle))
+        attach(port, line, how_[port]);
 }
 
 void Fossil::request(FossilPort& port, Regs& r) {

@@ -8,6 +8,7 @@
 #include "pc/fossil_port.h"
 #include "pc/intr.h"
 #include "pc/line.h"
+#include "pc/line_source.h"
 
 namespace pc {
 
@@ -27,6 +28,8 @@ public:
     // Binds a port to a line; null leaves the port without a driver.
     void attach(int port, Line* line, Transmit how = Transmit::direct);
     Line* line(int port) const;
+    // Where function 1Fh finds its lines; without one it does nothing.
+    void set_line_source(LineSource* source) { source_ = source; }
 
     // The door is about to wait: every port sends what it can at once.
     void send_now();
@@ -41,14 +44,17 @@ public:
     // The descriptors the idle wait watches; returns how many it stored.
     int poll_fds(int* fds, int max) const;
 
-    // 01h-06h, 0Ah-0Ch, 10h, 14h of port DX; a port without a line
-    // leaves the registers as they were, as if no driver were loaded.
+    // 01h-06h, 0Ah-0Ch, 10h, 14h and 1Fh of port DX; a port without a
+    // line leaves the registers as they were, as if no driver were loaded.
     void interrupt(std::uint8_t vector, Regs& r) override;
 
 private:
     void request(FossilPort& port, Regs& r);
+    void bind(int port, int handle);
 
     std::unique_ptr<FossilPort> ports_[port_count];
+    Transmit how_[port_count] = {};
+    LineSource* source_ = nullptr;
 };
 
 }  // namespace pc

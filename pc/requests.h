@@ -56,6 +56,7 @@ enum FossilFunction : std::uint8_t {
     FOSSIL_PEEK = 0x0C,
     FOSSIL_BREAK_CHECK = 0x10,
     FOSSIL_WATCHDOG = 0x14,   // AL 1 on
+    FOSSIL_BIND_HANDLE = 0x1F,  // this driver's own: the line is descriptor BX
 };
 
 }  // namespace pc

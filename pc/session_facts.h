@@ -13,7 +13,7 @@ struct SessionFacts {
     const char* caller_name = nullptr;   // NUL-terminated
     const char* program_name = nullptr;  // NUL-terminated
     const std::time_t* time_end = nullptr;
-    const std::uint16_t* baud = nullptr;  // 0 for a local session
+    const std::uint32_t* baud = nullptr;  // 0 for a local session
 };
 
 void publish_session(const SessionFacts& facts);

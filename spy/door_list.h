@@ -21,7 +21,7 @@ struct DoorEntry {
 
 // How long a door may take to answer: it answers from its idle wait, or
 // as it writes, so a door busy elsewhere may be slow.
-constexpr int answer_timeout_ms = 3000;
+constexpr int answer_timeout_ms = 5000;
 
 // Every door socket in `folder`, by node then process. Sockets whose door
 // is gone are removed. False, with the reason in `error`, when the folder

@@ -4,6 +4,7 @@
 //   tandrel-spy              the running doors
 //   tandrel-spy NODE [PID]   attach to the door on NODE (PID when several)
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,14 +56,16 @@ void catch_signals() {
     }
 }
 
-// The folder, checked as the door checks it; root may look into another
-// user's (with XDG_RUNTIME_DIR or TMPDIR pointing there).
+// The folder, checked as the door checks it. Root may look into another
+// user's (with XDG_RUNTIME_DIR or TMPDIR pointing there), still refusing
+// one that others may write to.
 bool usable_folder(std::string& folder, std::string& error) {
     folder = host::spy_folder_path();
-    if (access(folder.c_str(), F_OK) != 0)
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0)
         return true;  // no door has run yet
-    return host::spy_folder_usable(folder, geteuid(), false, error) ||
-           (geteuid() == 0 && error.find("another user") != std::string::npos);
+    uid_t owner = geteuid() == 0 ? st.st_uid : geteuid();
+    return host::spy_folder_usable(folder, owner, false, error);
 }
 
 int list(const std::string& folder) {

@@ -32,7 +32,7 @@ class Viewer {
 public:
     explicit Viewer(int fd) : fd_(fd) {}
 
-    bool open(std::string& error);
+    bool open(const ViewTerminal& terminal, std::string& error);
     ViewResult run();
 
 private:
@@ -47,8 +47,11 @@ private:
     bool screen_seen_ = false;
 };
 
-bool Viewer::open(std::string& error) {
-    host::SysopConsoleConfig config;  // no screen dump, no log copy
+bool Viewer::open(const ViewTerminal& terminal, std::string& error) {
+    host::SysopConsoleConfig config;  // no screen dump
+    config.terminal_fd = terminal.screen_fd;
+    config.keyboard_fd = terminal.keys_fd;
+    config.term = terminal.term;
     console_.start(config, video_, keyboard_);
     if (!console_.has_terminal()) {
         error = "attaching needs a terminal on standard input and output";
@@ -148,10 +151,10 @@ ViewResult Viewer::run() {
 
 }  // namespace
 
-ViewResult view_door(int fd) {
+ViewResult view_door(int fd, const ViewTerminal& terminal) {
     Viewer viewer(fd);
     std::string error;
-    if (!viewer.open(error))
+    if (!viewer.open(terminal, error))
         return {ViewEnd::lost, error};
     return viewer.run();  // the console gives the terminal back as it goes
 }

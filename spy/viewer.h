@@ -19,9 +19,16 @@ struct ViewResult {
     std::string message;  // for the sysop, once the terminal is given back
 };
 
+// The terminal the view runs on: standard output and input by default.
+struct ViewTerminal {
+    int screen_fd = 1;
+    int keys_fd = 0;
+    std::string term;  // empty for $TERM
+};
+
 // Attaches over the connected socket `fd` (the door's facts already read)
 // and runs until the end. The terminal is given back before it returns.
-ViewResult view_door(int fd);
+ViewResult view_door(int fd, const ViewTerminal& terminal = {});
 
 // From a signal handler: the terminal's modes and screen given back.
 void view_emergency_restore();

@@ -62,7 +62,7 @@ void show_details() {
     door_printf("LOCATION:       %s\r\n", door.location);
     door_printf("DATE OF BIRTH:  %s\r\n", door.birth_date[0] ? door.birth_date : "<unknown>");
     door_printf("TELEPHONE:      %s\r\n", door.home_phone);
-    door_printf("CONNECT:        %d bps\r\n", door.baud);
+    door_printf("CONNECT:        %lu bps\r\n", static_cast<unsigned long>(door.baud));
     door_printf("SECURITY:       %d\r\n", door.security);
     door_printf("UPLOADS:        %ld\r\n", static_cast<long>(door.uploads));
     door_printf("DOWNLOADS:      %ld\r\n", static_cast<long>(door.downloads));

@@ -59,7 +59,7 @@ private:
     char caller_[60] = "";
     char program_[25] = "TEST PROGRAM";
     std::time_t end_ = time(nullptr) + 30 * 60 + 30;
-    std::uint16_t baud_ = 0;
+    std::uint32_t baud_ = 0;
     pc::SessionFacts facts_;
     pc::Video video_;
     pc::Keyboard keyboard_;

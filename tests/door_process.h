@@ -29,7 +29,8 @@ std::string door_sys(const std::vector<std::pair<int, std::string>>& changes = {
 class DoorProcess {
 public:
     // Starts testdoor in `dir` with the given arguments and extra
-    // environment ("NAME=value"); COM1 is a socket pair unless env names it.
+    // environment ("NAME=value", or "NAME" to unset it); COM1 is a socket
+    // pair on descriptor 3 unless env names it.
     DoorProcess(const std::string& dir, const std::vector<std::string>& args,
                 const std::vector<std::string>& env = {});
     ~DoorProcess();

@@ -58,7 +58,7 @@ void expect_record(const DoorSession& want) {
     SAME_TEXT(home_phone); SAME_TEXT(data_phone); SAME_TEXT(birth_date);
     SAME(security); SAME(uploads); SAME(downloads); SAME(page_len); SAME(ansi);
     SAME_TEXT(bbs_name); SAME_TEXT(sysop_name); SAME(node); SAME(com_port); SAME(baud);
-    SAME(data_bits);
+    SAME(comm_handle); SAME(data_bits);
     SAME(time_end); SAME(time_warned); SAME(time_now); SAME(status_time);
     SAME(kbd_timeout_min); SAME(last_key_time);
     SAME_TEXT(bg_code); SAME_TEXT(input_buf); SAME(input_restart);
@@ -198,7 +198,8 @@ TEST_F(DropFileTest, DoorSysPortRateGraphicsAndMinutesRules) {
         {1, "COMX", [] { EXPECT_EQ(door.com_port, 0); }},
         {2, "0", [] { EXPECT_EQ(door.baud, 0); }},
         {2, "57600", [] { EXPECT_EQ(door.baud, 57600); }},
-        {2, "115200", [] { EXPECT_EQ(door.baud, 115200 & 0xFFFF); }},  // the low 16 bits
+        {2, "115200", [] { EXPECT_EQ(door.baud, 115200u); }},  // kept whole
+        {2, "65536", [] { EXPECT_EQ(door.baud, 65536u); }},    // not 0: still on line
         {2, "  +2400 BPS", [] { EXPECT_EQ(door.baud, 2400); }},
         {2, "fast", [] { EXPECT_EQ(door.baud, 0); }},
         {15, "-3", [] { EXPECT_EQ(door.security, -3); }},
@@ -324,10 +325,11 @@ TEST_F(DropFileTest, ThirtyFiveLineDoorSysWithoutPathFallsBackAndEnds) {
     set(want.first_name, "");
     expect_record(want);
 
+    // Given up on, that reading is undone before the door ends.
     door = DoorSession{};
     EXPECT_EQ(load(""), EXIT_NO_DROP_FILE);
     EXPECT_EQ(m.host.out, "\nCouldn't open drop file");
-    expect_record(want);  // what the first stage stored stays
+    expect_record(DoorSession{});
 }
 
 TEST_F(DropFileTest, ThirtyFiveLineDoorSysWithoutPathThenReadsDorinfo) {
@@ -337,21 +339,22 @@ TEST_F(DropFileTest, ThirtyFiveLineDoorSysWithoutPathThenReadsDorinfo) {
     EXPECT_STREQ(door.sysop_name, "ZED ");
     EXPECT_STREQ(door.caller_name, "CHER ");
     EXPECT_STREQ(door.first_name, "CHER");
-    EXPECT_STREQ(door.birth_date, "04/17/71");  // from DOOR.SYS
+    EXPECT_STREQ(door.birth_date, "");  // nothing of the abandoned DOOR.SYS
+    EXPECT_STREQ(door.location, "");
+    EXPECT_EQ(door.page_len, 24);
 }
 
 TEST_F(DropFileTest, ThirtyFiveLineDoorSysNamedIsReadAgainAsDorinfo) {
     EXPECT_EQ(load(fixture("door_35.sys")), -1);
-    DoorSession want = full_door_sys();
+    DoorSession want;  // only the DORINFOn.DEF reading of the file counts
     set(want.bbs_name, "COM2:");
     set(want.sysop_name, "38400 8");
-    want.com_port = 0;  // "1" is too short for a port: the 1 from COM2 is lowered
+    want.com_port = 0;  // "1" is too short for a port
     want.baud = 0;      // "Y"
     set(want.caller_name, "Y Y");
     set(want.first_name, "Y");
     want.security = 0;  // "Harbor Falls, OR"
     want.time_end = kNow + 503 * 60;  // "503-555-0142"
-    set(want.alias, "");              // line 36 was never there
     expect_record(want);
 }
 
@@ -370,11 +373,22 @@ TEST_F(DropFileTest, DorinfoNamedOnTheCommandLineIsFirstReadAsDoorSys) {
     want.ansi = 1;
     want.security = 50;
     want.time_end = kNow + 45 * 60;
-    // Left by the DOOR.SYS reading of lines 11 to 13.
-    set(want.location, "50");
-    set(want.home_phone, "45");
-    set(want.data_phone, "-1");
+    // The abandoned DOOR.SYS reading of lines 11 to 13 (the security and
+    // minutes lines) leaves no location or telephone behind.
     expect_record(want);
+}
+
+// A DOOR.SYS reading that gave up part-way restores the start values, not
+// the defaults: what start-up put in the record stays.
+TEST_F(DropFileTest, FallbackRestoresWhatStartUpSet) {
+    door.time_end = kNow + 1800;
+    set(door.location, "set by start-up");
+    std::vector<std::string> lines = fixture_lines("dorinfo_13.def");
+    lines.resize(11);  // no minutes line
+    EXPECT_EQ(load(put("DORINFO1.DEF", join_lines(lines))), -1);
+    EXPECT_EQ(door.time_end, kNow + 1800);
+    EXPECT_STREQ(door.location, "set by start-up");
+    EXPECT_STREQ(door.caller_name, "MARTA KOWALCZYK");
 }
 
 TEST_F(DropFileTest, DorinfoByNodeNumberWhenThereIsNoDoorSys) {
@@ -478,6 +492,146 @@ TEST_F(DropFileTest, EmptyFiles) {
     door = DoorSession{};
     EXPECT_EQ(load(fixture("empty.sys")), -1);
     expect_record(want);
+}
+
+// ---- DOOR32.SYS --------------------------------------------------------
+
+// What the DOOR32.SYS fixture (as a Linux BBS writes it for a telnet caller
+// on its standard input and output) holds, over a record of defaults.
+DoorSession enigma_door32() {
+    DoorSession d;
+    d.baud = 115200;
+    d.comm_handle = -1;
+    set(d.caller_name, "Marta Kowalczyk");
+    set(d.first_name, "Marta");
+    set(d.alias, "marta");
+    d.security = 30;
+    d.time_end = kNow + 546 * 60;
+    d.ansi = 1;
+    d.node = 1;
+    return d;
+}
+
+TEST_F(DropFileTest, Door32SysByNameInAnyCaseGivesExactlyItsFields) {
+    for (const char* name : {"DOOR32.SYS", "door32.sys", "Door32.Sys"}) {
+        SCOPED_TRACE(name);
+        door = DoorSession{};
+        put_fixture("DORINFO1.DEF", "dorinfo_join.def");  // never read
+        EXPECT_EQ(load(put_fixture(name, "door32_enigma.sys")), -1);
+        expect_record(enigma_door32());
+        fs::remove(name);
+    }
+}
+
+TEST_F(DropFileTest, Door32SysCommTypeHandleRateAndEmulation) {
+    struct Case {
+        const char *comm, *handle, *rate, *emulation;
+        std::int32_t want_handle;
+        std::uint32_t want_baud;
+        std::uint8_t want_ansi;
+    } cases[] = {
+        {"0", "0", "115200", "1", -1, 0, 1},   // local: no line, whatever the rate
+        {"1", "4", "38400", "0", -1, 38400, 0},  // serial: the handle is not ours
+        {"2", "7", "115200", "1", 7, 115200, 1},
+        {"2", "-1", "115200", "1", -1, 115200, 1},  // no handle: the port's line
+        {"2", "7", "57600", "2", 7, 57600, 1},  // Avatar
+        {"2", "7", "57600", "4", 7, 57600, 1},  // richer than ANSI
+    };
+    std::vector<std::string> base = fixture_lines("door32_enigma.sys");
+    for (const char* eol : {"\r\n", "\n"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "comm " << c.comm << " handle " << c.handle
+                                            << " emulation " << c.emulation
+                                            << (eol[0] == '\r' ? " CR LF" : " LF"));
+            std::vector<std::string> lines = base;
+            lines[0] = c.comm;
+            lines[1] = c.handle;
+            lines[2] = c.rate;
+            lines[9] = c.emulation;
+            door = DoorSession{};
+            EXPECT_EQ(load(put("DOOR32.SYS", join_lines(lines, eol))), -1);
+            EXPECT_EQ(door.comm_handle, c.want_handle);
+            EXPECT_EQ(door.baud, c.want_baud);
+            EXPECT_EQ(door.ansi, c.want_ansi);
+            EXPECT_STREQ(door.caller_name, "Marta Kowalczyk");
+            EXPECT_EQ(door.time_end, kNow + 546 * 60);
+        }
+}
+
+TEST_F(DropFileTest, Door32SysGivesTheNode) {
+    std::vector<std::string> lines = fixture_lines("door32_enigma.sys");
+    lines[10] = "3";
+    EXPECT_EQ(load(put("DOOR32.SYS", join_lines(lines))), -1);
+    EXPECT_EQ(door.node, 3);
+}
+
+// Read as DOOR.SYS, this file once gave "marta 30 of 1 at 2".
+TEST_F(DropFileTest, Door32SysIsTheLastDefaultName) {
+    put_fixture("door32.sys", "door32_enigma.sys");
+    EXPECT_EQ(load(""), -1);
+    expect_record(enigma_door32());
+
+    // DOOR.SYS and DORINFOn.DEF come first when they are there.
+    put_fixture("DORINFO1.DEF", "dorinfo_13.def");
+    door = DoorSession{};
+    EXPECT_EQ(load(""), -1);
+    EXPECT_STREQ(door.caller_name, "MARTA KOWALCZYK");
+    EXPECT_EQ(door.baud, 19200u);
+}
+
+TEST_F(DropFileTest, Door32SysNamedButMissingOrShort) {
+    EXPECT_EQ(load("no/such/door32.sys"), EXIT_NO_DROP_FILE);
+    EXPECT_EQ(m.host.out, "\nCouldn't open drop file");
+    expect_record(DoorSession{});
+
+    // A file that ends early keeps what it gave, as DORINFOn.DEF does.
+    std::vector<std::string> lines = fixture_lines("door32_enigma.sys");
+    lines.resize(6);
+    door = DoorSession{};
+    EXPECT_EQ(load(put("DOOR32.SYS", join_lines(lines))), -1);
+    EXPECT_EQ(door.baud, 115200u);
+    EXPECT_STREQ(door.first_name, "Marta");
+    EXPECT_EQ(door.security, 5);
+    EXPECT_EQ(door.ansi, 0);
+}
+
+// ---- The node ----------------------------------------------------------
+
+class NodeSettingTest : public DropFileTest {
+protected:
+    void TearDown() override {
+        unsetenv("TANDREL_NODE");
+        DropFileTest::TearDown();
+    }
+};
+
+TEST_F(NodeSettingTest, TandrelNodeNamesTheDorinfoFile) {
+    put_fixture("DORINFO1.DEF", "dorinfo_join.def");
+    put_fixture("DORINFO2.DEF", "dorinfo_13.def");
+    setenv("TANDREL_NODE", "2", 1);
+    EXPECT_EQ(load(""), -1);
+    EXPECT_EQ(door.node, 2);
+    EXPECT_STREQ(door.caller_name, "MARTA KOWALCZYK");
+
+    // Without it, node 2 still needs DORINFO2.DEF: DORINFO1.DEF is another caller's.
+    unsetenv("TANDREL_NODE");
+    fs::remove("DORINFO1.DEF");
+    door = DoorSession{};
+    EXPECT_EQ(load(""), EXIT_NO_DROP_FILE);
+}
+
+TEST_F(NodeSettingTest, ValuesThatAreNotANodeAreReportedAndUnused) {
+    put_fixture("DORINFO1.DEF", "dorinfo_13.def");
+    for (const char* value : {"0", "256", "two", "2x", "-2", " 2"}) {
+        SCOPED_TRACE(value);
+        setenv("TANDREL_NODE", value, 1);
+        door = DoorSession{};
+        m.host.out.clear();
+        EXPECT_EQ(load(""), -1);
+        EXPECT_EQ(door.node, 1);
+        EXPECT_NE(m.host.out.find("TANDREL_NODE"), std::string::npos) << m.host.out;
+        EXPECT_STREQ(door.caller_name, "MARTA KOWALCZYK");
+    }
 }
 
 // ---- No file -----------------------------------------------------------
@@ -652,6 +806,10 @@ TEST_F(DropFileTest, SampleDropFilesGiveTheSessionsTheyAreFor) {
     EXPECT_EQ(door.com_port, 0);
     EXPECT_EQ(door.baud, 38400);
     EXPECT_EQ(door.data_bits, 8);
+
+    door = DoorSession{};
+    EXPECT_EQ(load((examples / "DOOR32.SYS").string()), -1);  // telnet, stdio
+    expect_record(enigma_door32());
 }
 
 }  // namespace

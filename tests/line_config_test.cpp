@@ -29,6 +29,8 @@ TEST(LineConfigTest, EveryWayOfReachingTheCaller) {
         {"telnet:unix:/tmp/x", LineChoice::UNIX, true, -1, "/tmp/x", ""},
         {"/dev/ttyS0", LineChoice::DEVICE, false, -1, "/dev/ttyS0", ""},
         {"/dev/ttyUSB1", LineChoice::DEVICE, false, -1, "/dev/ttyUSB1", ""},
+        {"handle", LineChoice::HANDLE, false, -1, "", ""},
+        {"telnet:handle", LineChoice::HANDLE, true, -1, "", ""},
         {"none", LineChoice::NONE, false, -1, "", ""},
     };
     for (const Case& c : cases) {
@@ -56,6 +58,31 @@ TEST(LineConfigTest, AnythingElseIsAnErrorNamingVariableAndValue) {
         EXPECT_NE(std::string(error).find("TANDREL_COM3=\"" + std::string(value) + "\""),
                   std::string::npos)
             << error;
+    }
+}
+
+TEST(LineConfigTest, CallerTerminalSettings) {
+    const struct {
+        const char* value;
+        bool ok;
+        LineChoice::Term term;
+    } cases[] = {
+        {"auto", true, LineChoice::AUTO},   {"cp437", true, LineChoice::CP437},
+        {"utf8", true, LineChoice::UTF8},   {"UTF-8", false, LineChoice::AUTO},
+        {"", false, LineChoice::AUTO},      {"xterm", false, LineChoice::AUTO},
+    };
+    for (const auto& c : cases) {
+        LineChoice choice;
+        char error[512] = "";
+        EXPECT_EQ(host::parse_term_choice("TANDREL_TERM2", c.value, &choice, error, sizeof error),
+                  c.ok)
+            << c.value;
+        EXPECT_EQ(choice.term, c.term) << c.value;
+        if (!c.ok) {
+            EXPECT_NE(std::string(error).find("TANDREL_TERM2=\"" + std::string(c.value) + "\""),
+                      std::string::npos)
+                << error;
+        }
     }
 }
 

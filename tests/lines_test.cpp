@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 
 #include <string>
@@ -16,8 +17,10 @@ using namespace linetest;
 class LinesTest : public ::testing::Test {
 protected:
     ~LinesTest() override {
-        for (int n = 1; n <= 8; ++n)
+        for (int n = 1; n <= 8; ++n) {
             unsetenv(("TANDREL_COM" + std::to_string(n)).c_str());
+            unsetenv(("TANDREL_TERM" + std::to_string(n)).c_str());
+        }
         char error[256];
         host::attach_lines(m.fossil, error, sizeof error);  // back to defaults
     }
@@ -45,11 +48,83 @@ TEST_F(LinesTest, EachPortGetsTheLineItsVariableNames) {
     ::close(sv[1]);
 }
 
+// Function 1Fh with the descriptor a DOOR32.SYS names in BX.
+pc::Regs bind_handle(int fd, std::uint16_t port = 0) {
+    pc::Regs r;
+    r.ah = 0x1F;
+    r.bx = static_cast<std::uint16_t>(fd);
+    r.dx = port;
+    pc::intr(0x14, r);
+    return r;
+}
+
+// The socket a DOOR32.SYS names becomes the caller's line, raw, when
+// TANDREL_COMn says nothing or says "handle"; a closed descriptor, or
+// another setting, leaves the port's line as it was.
+TEST_F(LinesTest, TheDropFilesHandleIsTheLineUnlessTheSettingSaysOtherwise) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    const int closed = 999;  // no test opens this many descriptors
+    ASSERT_EQ(fcntl(closed, F_GETFD), -1);
+    const struct {
+        const char* setting;  // null: unset
+        int handle;
+        bool bound;
+    } cases[] = {
+        {nullptr, sv[0], true},
+        {"handle", sv[0], true},
+        {nullptr, closed, false},
+        {"stdio", sv[0], false},
+        {"none", sv[0], false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.setting ? c.setting : "unset") << ", handle "
+                                        << c.handle);
+        if (c.setting)
+            setenv("TANDREL_COM1", c.setting, 1);
+        else
+            unsetenv("TANDREL_COM1");
+        char error[256];
+        ASSERT_TRUE(host::attach_lines(m.fossil, error, sizeof error)) << error;
+        pc::Line* before = m.fossil.line(0);
+        bind_handle(c.handle);
+        EXPECT_EQ(m.fossil.line(0) != before, c.bound);
+        if (!c.bound)
+            continue;
+        ASSERT_EQ(fossil(0x04).ax, 0x1954);
+        EXPECT_TRUE(host::line_uses_fd(sv[0]));
+        send("\xff door32");  // raw: an FFh is not doubled
+        EXPECT_EQ(read_fd(sv[1], 8), "\xff door32");
+        bind_handle(0);  // once open, the line stays
+        EXPECT_TRUE(host::line_uses_fd(sv[0]));
+        fossil(0x05);
+    }
+    m.fossil.attach(0, nullptr);
+    ::close(sv[0]);
+    ::close(sv[1]);
+}
+
+// "handle" with no descriptor named is an error at the driver's start.
+TEST_F(LinesTest, HandleSettingWithoutAHandleHasNoDriver) {
+    setenv("TANDREL_COM1", "telnet:handle", 1);
+    char error[256];
+    ASSERT_TRUE(host::attach_lines(m.fossil, error, sizeof error)) << error;
+    testing::internal::CaptureStderr();
+    EXPECT_NE(fossil(0x04).ax, 0x1954);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("names no open descriptor"),
+              std::string::npos);
+}
+
 TEST_F(LinesTest, AnUnknownValueIsAStartUpError) {
     setenv("TANDREL_COM4", "modem", 1);
     char error[256];
     EXPECT_FALSE(host::attach_lines(m.fossil, error, sizeof error));
     EXPECT_NE(std::string(error).find("TANDREL_COM4=\"modem\""), std::string::npos) << error;
+
+    unsetenv("TANDREL_COM4");
+    setenv("TANDREL_TERM2", "unicode", 1);
+    EXPECT_FALSE(host::attach_lines(m.fossil, error, sizeof error));
+    EXPECT_NE(std::string(error).find("TANDREL_TERM2=\"unicode\""), std::string::npos) << error;
 }
 
 }  // namespace

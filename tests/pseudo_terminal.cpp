@@ -58,8 +58,11 @@ std::string PseudoTerminal::take_output() {
     });
     if (!seen)
         throw std::runtime_error("the terminal's output did not arrive");
-    std::string out = received_.substr(0, received_.find(mark));
-    received_.clear();
+    // What came after the mark (from another thread's writes) is kept for
+    // the next call.
+    std::size_t at = received_.find(mark);
+    std::string out = received_.substr(0, at);
+    received_.erase(0, at + sizeof mark - 1);
     return out;
 }
 

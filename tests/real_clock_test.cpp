@@ -79,6 +79,13 @@ public:
     void send(const std::string& bytes) {
         ASSERT_EQ(::write(caller_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
+    // Waits until the door has cleared the caller's screen, which door_init
+    // does: its key waits are about to begin.
+    bool ready() {
+        pollfd p = {caller_, POLLIN, 0};
+        char bytes[256];
+        return poll(&p, 1, 10'000) == 1 && ::read(caller_, bytes, sizeof bytes) > 0;
+    }
     void hang_up() {
         ::close(caller_);
         caller_ = -1;
@@ -130,6 +137,8 @@ private:
 // Five door_delay(2) with a caller's byte waiting unread all the while.
 Figures delays_with_input_waiting() {
     Figures f;
+    for (int i = 0; i < 500 && !door_keypressed(); ++i)
+        sleep_ms(10);  // the caller's byte is on its way
     f.key = door_keypressed();
     double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
     for (int i = 0; i < 5; ++i) {
@@ -152,7 +161,7 @@ TEST(RealClock, DelaysKeepTheirSecondsAndDoNotSpinOnWaitingInput) {
     Figures f;
     ASSERT_TRUE(door.figures(&f));
     EXPECT_EQ(f.key, 1);             // the byte was there all along
-    EXPECT_GE(f.shortest, 0.99);     // between seconds - 1 ...
+    EXPECT_GE(f.shortest, 0.95);     // between seconds - 1 (as time() turns) ...
     EXPECT_LE(f.longest, 2.3);       // ... and seconds
     EXPECT_LT(f.latest, 0.25);       // not a second late
     EXPECT_LT(f.cpu, 0.05);          // asleep, not spinning
@@ -193,6 +202,7 @@ Figures key_after_lone_escapes() {
 TEST(RealClock, TheWaitAfterALoneEscapeSleeps) {
     ChildDoor door(key_after_lone_escapes);
     ASSERT_TRUE(door.started());
+    ASSERT_TRUE(door.ready());
     for (int i = 0; i < 20; ++i) {
         door.send("\x1b");
         sleep_ms(50);
@@ -220,7 +230,8 @@ Figures wait_with_resizes_caught() {
 TEST(RealClock, TheCarriersGraceLastsItsSecondThroughSignals) {
     ChildDoor door(wait_with_resizes_caught);
     ASSERT_TRUE(door.started());
-    sleep_ms(300);
+    ASSERT_TRUE(door.ready());
+    sleep_ms(100);
     double gone = seconds(CLOCK_MONOTONIC);
     door.hang_up();
     int code = -1;

@@ -242,6 +242,16 @@ TEST_F(ScreenTest, StatusLineColumns) {
     }
 }
 
+// A rate past 16 bits is shown whole, never as its low bits (49664).
+TEST_F(ScreenTest, StatusLineShowsTheWholeRate) {
+    set_up_screen(80, 25);
+    std::strcpy(door.caller_name, "Ann");
+    std::strcpy(door.location, "Leeds");
+    door.baud = 115200;
+    status_draw(0);
+    EXPECT_EQ(m.row(23).substr(0, 22), "Ann of Leeds at 115200");
+}
+
 TEST_F(ScreenTest, StatusLineWithoutAnsiLeavesItsPlace) {
     set_up_screen(80, 25);
     fill('#', 0x07);

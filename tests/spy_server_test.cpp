@@ -93,7 +93,7 @@ protected:
     char caller[60] = "Jane Doe";
     char program[25] = "TEST PROGRAM";
     std::time_t time_end = now + 3600;
-    std::uint16_t baud = 38400;
+    std::uint32_t baud = 38400;
     pc::SessionFacts facts;
     pc::Video video;
     pc::Keyboard keyboard;

@@ -2,6 +2,8 @@
 // with its text and whether the shut-down ran.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -196,6 +198,61 @@ TEST_F(StartUp, LocalSessionAsksNothingOfTheDriver) {
     door_init(local_file());
     EXPECT_EQ(steps(), then(probes_to_raw_mode, {"out \x1b[0m\x1b[2J", "int10 0F"}));
     EXPECT_EQ(door.baud, 0);
+}
+
+// A line source that notes what the driver asked and hands over the
+// scripted line.
+struct NotingSource : pc::LineSource {
+    pc::Line* line_for_handle(int port, int handle) override {
+        asked.push_back({port, handle});
+        return line;
+    }
+    pc::Line* line = nullptr;
+    std::vector<std::pair<int, int>> asked;
+};
+
+// A DOOR32.SYS for a socket caller: the driver hears of the descriptor
+// before the port opens, and the port then runs on the line it was given.
+TEST_F(StartUp, Door32SocketHandleReachesTheDriverBeforeItOpens) {
+    char dir[] = "/tmp/tandrel-startup-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/DOOR32.SYS";
+    const struct {
+        const char* comm_and_handle;
+        std::vector<std::pair<int, int>> asked;
+    } cases[] = {
+        {"2\r\n9\r\n", {{0, 9}}},
+        {"2\r\n-1\r\n", {}},  // no handle: the port keeps its own line
+        {"1\r\n9\r\n", {}},   // a serial handle is not a descriptor here
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comm_and_handle);
+        kittest::reset_kit();
+        host.events.clear();
+        NotingSource source;
+        source.line = &line;
+        pc.fossil.attach(0, nullptr);
+        pc.fossil.set_line_source(&source);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fputs((std::string(c.comm_and_handle) +
+                    "115200\r\nBBS\r\n1\r\nJane Doe\r\njd\r\n30\r\n45\r\n1\r\n1\r\n")
+                       .c_str(),
+                   f);
+        std::fclose(f);
+        if (c.asked.empty()) {
+            EXPECT_EQ(run_door(path.c_str()).code, EXIT_NO_FOSSIL);  // COM1 has no line here
+        } else {
+            door_init(path.c_str());
+            auto bind = std::find(host.events.begin(), host.events.end(), "int14 1F");
+            ASSERT_NE(bind, host.events.end());
+            EXPECT_EQ(*std::next(bind), "int14 04");
+            EXPECT_EQ(caller(), "\x1b[0m\x1b[2J\x1b[0;1;37m");
+        }
+        EXPECT_EQ(source.asked, c.asked);
+        pc.fossil.set_line_source(nullptr);
+    }
+    std::remove(path.c_str());
+    rmdir(dir);
 }
 
 TEST_F(StartUp, SetsTheScreenTheWindowAndTheColour) {

@@ -83,18 +83,21 @@ TEST_F(SpyRun, WatchesTypesDetachesAttachesAgainAndHangsUp) {
     first.keys("john");
     EXPECT_TRUE(door.expect("John"));
 
-    // Alt-= five times: five more minutes, or four if the clock's minute
-    // turned meanwhile. (The status line comes back with the first tick
-    // after the screen was cleared.)
+    // Alt-= five times: five more minutes, less one for each turn of the
+    // clock's minute while the keys travel (two at most within the wait).
+    // (The status line comes back with the first tick after the screen was
+    // cleared.)
     ASSERT_TRUE(first.wait_for("What is your name? John"));
     ASSERT_TRUE(first.wait_for(" mins")) << first.screen();
     int before = minutes_shown(first.screen());
     ASSERT_GT(before, 0);
     for (int i = 0; i < 5; ++i)
         first.keys("M-=");
-    EXPECT_TRUE(first.wait_for("Time: " + std::to_string(before + 5) + " ") ||
-                first.wait_for("Time: " + std::to_string(before + 4) + " ", 0))
-        << before << "\n" << first.screen();
+    bool added = false;
+    for (int round = 0; round < 200 && !added; ++round)
+        for (int more = 5; more >= 3 && !added; --more)
+            added = first.wait_for("Time: " + std::to_string(before + more) + " ", 100);
+    EXPECT_TRUE(added) << before << "\n" << first.screen();
 
     first.keys("C-]");
     ASSERT_TRUE(first.wait_ended()) << first.screen();

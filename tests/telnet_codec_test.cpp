@@ -103,6 +103,55 @@ TEST(TelnetCodecTest, RefusalOfAnOfferNeedsNoAnswer) {
     EXPECT_EQ(replies(codec), "");
 }
 
+// ---- TERMINAL-TYPE ------------------------------------------------------
+
+std::string type_is(const std::string& name) {
+    return bytes({IAC, SB, OPT_TTYPE, TTYPE_IS}) + name + bytes({IAC, SE});
+}
+
+TEST(TelnetCodecTest, AskedTerminalTypeIsRequestedAndKept) {
+    for (std::size_t step : {1u, 3u, 100u}) {
+        SCOPED_TRACE(step);
+        host::TelnetCodec codec;
+        codec.ask_terminal_type();
+        EXPECT_EQ(replies(codec), bytes({IAC, DO, OPT_TTYPE}));
+        EXPECT_EQ(decode(codec, "a" + bytes({IAC, WILL, OPT_TTYPE}) + "b", step), "ab");
+        EXPECT_EQ(replies(codec), bytes({IAC, SB, OPT_TTYPE, TTYPE_SEND, IAC, SE}));
+        EXPECT_FALSE(codec.terminal_type_known());
+        EXPECT_EQ(decode(codec, type_is("XTERM-256COLOR") + "c", step), "c");
+        EXPECT_TRUE(codec.terminal_type_known());
+        EXPECT_STREQ(codec.terminal_type(), "XTERM-256COLOR");
+        // A second answer (a client cycling its types) changes nothing.
+        decode(codec, type_is("VT100"), step);
+        EXPECT_STREQ(codec.terminal_type(), "XTERM-256COLOR");
+        EXPECT_EQ(replies(codec), "");
+    }
+}
+
+TEST(TelnetCodecTest, TerminalTypeRefusedOrNeverAsked) {
+    host::TelnetCodec refused;
+    refused.ask_terminal_type();
+    replies(refused);
+    decode(refused, bytes({IAC, WONT, OPT_TTYPE}), 1);
+    EXPECT_TRUE(refused.terminal_type_known());
+    EXPECT_STREQ(refused.terminal_type(), "");
+    EXPECT_EQ(replies(refused), "");
+
+    // Not asked: an offered type is declined, and an answer is ignored.
+    host::TelnetCodec quiet;
+    decode(quiet, bytes({IAC, WILL, OPT_TTYPE}) + type_is("xterm"), 1);
+    EXPECT_EQ(replies(quiet), bytes({IAC, DONT, OPT_TTYPE}));
+    EXPECT_FALSE(quiet.terminal_type_known());
+    EXPECT_STREQ(quiet.terminal_type(), "");
+}
+
+TEST(TelnetCodecTest, AnOverlongTerminalTypeIsCut) {
+    host::TelnetCodec codec;
+    codec.ask_terminal_type();
+    decode(codec, bytes({IAC, WILL, OPT_TTYPE}) + type_is(std::string(5000, 'x')) + "ok", 7);
+    EXPECT_EQ(std::string(codec.terminal_type()), std::string(40, 'x'));
+}
+
 TEST(TelnetCodecTest, EndlessSubnegotiationSwallowsButStaysSmall) {
     host::TelnetCodec codec;
     std::string in = bytes({IAC, SB, 24});

@@ -132,8 +132,9 @@ TEST_F(TestDoorRun, TheCallerHangsUpAtThePrompt) {
 TEST_F(TestDoorRun, ATelnetCallerGetsThrough) {
     dir.write("DOOR.SYS", e2e::door_sys({{10, "Jane \xff Doe"}}));
     DoorProcess door(dir.path(), {"DOOR.SYS"}, {"TANDREL_COM1=telnet:fd:3"});
+    door.send("\xff\xfc\x18");  // WONT TERMINAL-TYPE: the bytes stay CP437
     ASSERT_TRUE(door.expect("Press Enter to continue"));
-    EXPECT_EQ(door.received.substr(0, 6), "\xff\xfb\x01\xff\xfb\x03");
+    EXPECT_EQ(door.received.substr(0, 9), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18");
     door.send(std::string("\xff\xfd\x01\r\0", 5));  // DO ECHO, then Enter
     ASSERT_TRUE(door.expect("CALLER:         Jane \xff\xff Doe\r\n"));
     door.send("\r\n");
@@ -142,6 +143,30 @@ TEST_F(TestDoorRun, ATelnetCallerGetsThrough) {
     ASSERT_TRUE(door.expect("Your name is \"Ann\" is this correct? "));
     door.send("y");
     EXPECT_TRUE(door.expect("Thanks for using the Tandrel test program.\r\n\r\n"));
+    EXPECT_EQ(door.wait(), 0);
+}
+
+// A telnet caller on an xterm-like terminal says so when asked: every
+// clear homes the cursor, CP437 line drawing arrives as UTF-8, and its
+// Backspace (DEL) erases.
+TEST_F(TestDoorRun, AnXtermCallerOnTelnetGetsUtf8) {
+    dir.write("DOOR.SYS", e2e::door_sys({{11, "\xDA\xC4\xBF Leeds"}}));
+    DoorProcess door(dir.path(), {"DOOR.SYS"}, {"TANDREL_COM1=telnet:fd:3"});
+    door.send(std::string("\xff\xfb\x18\xff\xfa\x18") + '\0' + "xterm-256color\xff\xf0");
+    ASSERT_TRUE(door.expect("Press Enter to continue"));
+    const std::string negotiation =
+        "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18\xff\xfa\x18\x01\xff\xf0";
+    const std::string cls = "\x1b[0m\x1b[2J\x1b[H";
+    const std::string first = negotiation + cls + "\x1b[0;1;37m" + cls + "FIRST AN ANSI COLOUR TEST";
+    EXPECT_EQ(door.received.substr(0, first.size()), first);
+    door.send("\r");
+    ASSERT_TRUE(door.expect("LOCATION:       ┌─┐ Leeds\r\n"));
+    door.send("\r");
+    ASSERT_TRUE(door.expect("What is your name? "));
+    door.send("annx\x7f\r");
+    ASSERT_TRUE(door.expect("Annx\b \b\r\nYour name is \"Ann\" is this correct? "));
+    door.send("y");
+    EXPECT_TRUE(door.expect(cls + "Thanks for using the Tandrel test program.\r\n\r\n"));
     EXPECT_EQ(door.wait(), 0);
 }
 
@@ -159,6 +184,24 @@ TEST_F(TestDoorRun, AScriptedCallerIsServedToTheEnd) {
 
 // A BBS that sees its caller go sends SIGHUP: the door treats it as the
 // carrier dropping, and its shut-down still runs.
+// A BBS that hands the door its caller's socket by number in DOOR32.SYS:
+// with TANDREL_COM1 unset the door talks on that descriptor, at the whole
+// rate, and nothing reaches its standard output.
+TEST_F(TestDoorRun, ADoor32CallerOnTheHandedSocket) {
+    dir.write("door32.sys", "2\r\n3\r\n115200\r\nTest BBS\r\n7\r\nJane Doe\r\njd\r\n"
+                            "50\r\n60\r\n1\r\n2\r\n");
+    DoorProcess door(dir.path(), {"door32.sys"}, {"TANDREL_COM1"});  // unset
+    ASSERT_TRUE(door.expect("Press Enter to continue"));
+    EXPECT_EQ(door.received, colour_screen(true));
+    door.send("\r");
+    ASSERT_TRUE(door.expect("CONNECT:        115200 bps\r\nSECURITY:       50\r\n"));
+    door.send("\r");
+    ASSERT_TRUE(door.expect("What is your name? "));
+    door.send("ann\ry");
+    EXPECT_TRUE(door.expect("Thanks for using the Tandrel test program.\r\n\r\n"));
+    EXPECT_EQ(door.wait(), 0);
+}
+
 TEST_F(TestDoorRun, HangupSignalIsALostCarrier) {
     dir.write("DOOR.SYS", e2e::door_sys());
     DoorProcess door(dir.path(), {"DOOR.SYS"});

@@ -203,7 +203,8 @@ void status_draw(std::time_t now) {
     door.status_attr = status_colour;
     const std::int16_t first = static_cast<std::int16_t>(door.screen_rows - 1);
     const std::int16_t second = door.screen_rows;
-    local_printf_at(1, first, "%s of %s at %d", door.caller_name, door.location, door.baud);
+    local_printf_at(1, first, "%s of %s at %lu", door.caller_name, door.location,
+                    static_cast<unsigned long>(door.baud));
     const long minutes = static_cast<long>((door.time_end - now) / 60);
     local_printf_at(1, second, "Security: %d  Time: %-5ld mins", door.security, minutes);
     if (door.ansi)

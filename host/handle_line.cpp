@@ -1,0 +1,36 @@
+// Lines over the descriptor a DOOR32.SYS names.
+#include "host/handle_line.h"
+
+#include <fcntl.h>
+
+#include <cstdio>
+
+#include "host/fd_line.h"
+#include "host/telnet_line.h"
+
+namespace host {
+
+bool descriptor_open(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) >= 0; }
+
+// A handle of 0 or 1 names the door's own standard input or output (a BBS
+// that runs doors on its pseudo-terminal may write 1): that is the stdio
+// line, read from 0 and written to 1.
+std::unique_ptr<pc::Line> make_handle_line(const LineChoice& choice, int fd, const char* label) {
+    LineChoice over_fd = choice;
+    over_fd.kind = fd == 0 || fd == 1 ? LineChoice::STDIO : LineChoice::FD;
+    over_fd.fd = fd;
+    return make_line(over_fd, label);
+}
+
+MissingHandleLine::MissingHandleLine(const char* label) {
+    std::snprintf(label_, sizeof label_, "%s", label);
+}
+
+bool MissingHandleLine::open() {
+    std::fprintf(stderr, "tandrel: %s: the drop file names no open descriptor "
+                         "(a DOOR32.SYS of comm type 2 gives it on line 2)\n",
+                 label_);
+    return false;
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+// The caller lines of a port that follows the DOOR32.SYS handle: the line
+// over the descriptor the drop file names, and the stand-in a port has
+// until (unless) one is named.
+#pragma once
+
+#include <memory>
+
+#include "host/line_config.h"
+#include "pc/line.h"
+
+namespace host {
+
+// A descriptor the process holds open.
+bool descriptor_open(int fd);
+
+// The line `choice` describes, over descriptor fd (telnet kept as chosen);
+// 0 and 1 mean standard input and output together.
+std::unique_ptr<pc::Line> make_handle_line(const LineChoice& choice, int fd, const char* label);
+
+// A port set to "handle" whose drop file named no open descriptor: it
+// cannot be opened, and says why.
+class MissingHandleLine : public pc::Line {
+public:
+    explicit MissingHandleLine(const char* label);
+    bool open() override;
+    long read(std::uint8_t*, std::size_t) override { return -1; }
+    long write(const std::uint8_t*, std::size_t) override { return -1; }
+    bool carrier() override { return false; }
+    void hang_up() override {}
+
+private:
+    char label_[160];
+};
+
+}  // namespace host

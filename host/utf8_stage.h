@@ -1,0 +1,34 @@
+// The translation between the kit's CP437 / ANSI-BBS bytes and a caller on
+// a UTF-8, xterm-like terminal: CP437 out as UTF-8, and a screen clear
+// that also homes the cursor (such terminals leave it where it was); UTF-8
+// in as CP437, characters without a CP437 form dropped, DEL as BS.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+class Utf8Stage {
+public:
+    // The most bytes encode() stores for n bytes of the door's output.
+    static constexpr std::size_t max_out(std::size_t n) { return 3 * n + 3; }
+
+    // Translates n bytes of the door's output into out (room for max_out(n));
+    // returns how many it stored. A clear split between calls still homes.
+    std::size_t encode(const std::uint8_t* data, std::size_t n, std::uint8_t* out);
+    // Translates n bytes from the caller in place; returns how many remain.
+    // A character split between calls is completed by the next.
+    std::size_t decode(std::uint8_t* buf, std::size_t n);
+
+private:
+    void start_char(std::uint8_t byte);
+    bool continue_char(std::uint8_t byte, std::uint8_t* ch);
+
+    int clear_matched_ = 0;  // how much of ESC [ 2 J has gone by
+    int more_ = 0;           // continuation bytes the character still needs
+    int length_ = 0;         // continuation bytes of the whole character
+    char32_t code_ = 0;
+};
+
+}  // namespace host
