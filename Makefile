@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja
 
-.PHONY: all build run test test-plain test-sanitize bench clean
+.PHONY: all build run test test-plain test-sanitize bench fuzz clean
 
 all: build
 
@@ -31,5 +31,14 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	bench/run build-bench
 
+# Each fuzz target for FUZZ_SECONDS (clang with libFuzzer, ASan and UBSan);
+# `make test` replays the kept inputs under fuzz/ without clang.
+FUZZ_SECONDS ?= 10
+fuzz:
+	cmake -S . -B build-fuzz $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DTANDREL_SANITIZE=ON -DTANDREL_FUZZ=ON -DTANDREL_BUILD_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	fuzz/run build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-san build-bench
+	rm -rf build build-san build-bench build-fuzz

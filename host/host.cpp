@@ -23,29 +23,38 @@ pc::Machine* machine;
 // that a viewer can be told it).
 void give_back(int code, void*) { linux_host->finish(code); }
 
-// SIGTERM, and SIGHUP before a caller line watches for it: the terminals
-// are given back and the signal then ends the process as it would have.
+// Signals that end the door: SIGTERM and SIGHUP (before a caller line
+// watches for it), and the crashes and aborts. What the door had before
+// each is kept, so that after the terminals are given back the signal acts
+// as it would have (the default action, or a sanitizer's report).
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int ending_count = sizeof ending_signals / sizeof ending_signals[0];
+struct sigaction before[ending_count];
+
+// Async-signal-safe: terminal modes and plain writes only.
 void end_by_signal(int sig) {
     host::SysopConsole::emergency_restore();
     host::SpyServer::emergency_end(sig);
     host::restore_terminals();
-    signal(sig, SIG_DFL);
+    for (int i = 0; i < ending_count; ++i)
+        if (ending_signals[i] == sig)
+            sigaction(sig, &before[i], nullptr);
     raise(sig);
 }
 
-void catch_signal(int sig) {
+void catch_ending_signals() {
     struct sigaction action = {};
     action.sa_handler = end_by_signal;
     sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, nullptr);
+    for (int i = 0; i < ending_count; ++i)
+        sigaction(ending_signals[i], &action, &before[i]);
 }
 
 }  // namespace
 
 void host_start() {
     signal(SIGPIPE, SIG_IGN);  // a closed socket is a lost carrier, not a death
-    catch_signal(SIGTERM);
-    catch_signal(SIGHUP);  // a caller line on a terminal takes it over
+    catch_ending_signals();  // a caller line on a terminal takes SIGHUP over
     linux_host = new host::LinuxHost;
     machine = new pc::Machine(*linux_host);
 

@@ -198,7 +198,9 @@ void KeyDecoder::escape(std::uint8_t byte, PcKeys& out) {
 // Digits and semicolons of a CSI or SS3 sequence; false for any other byte.
 bool KeyDecoder::parameter(std::uint8_t byte) {
     if (is_digit(byte)) {
-        if (first_field_)
+        // No key has a number above 999: once past it the number is not
+        // taken further, so any run of digits keeps it small.
+        if (first_field_ && !bad_)
             param_ = param_ * 10 + (byte - '0');
         if (param_ > 999)
             bad_ = true;
@@ -207,8 +209,14 @@ bool KeyDecoder::parameter(std::uint8_t byte) {
     } else {
         return false;
     }
-    ++length_;
+    count_byte();
     return true;
+}
+
+// Only whether a byte came matters, so the count stops early.
+void KeyDecoder::count_byte() {
+    if (length_ < 2)
+        ++length_;
 }
 
 void KeyDecoder::csi(std::uint8_t byte, PcKeys& out) {
@@ -220,7 +228,7 @@ void KeyDecoder::csi(std::uint8_t byte, PcKeys& out) {
         return;
     if (byte >= 0x20 && byte <= 0x3F) {  // private markers, intermediates
         bad_ = true;
-        ++length_;
+        count_byte();
         return;
     }
     state_ = State::ground;

@@ -53,9 +53,10 @@ private:
 
     void start(State state);
     bool parameter(std::uint8_t byte);
+    void count_byte();
 
     State state_ = State::ground;
-    int length_ = 0;         // bytes of the sequence after ESC [ or ESC O
+    int length_ = 0;         // bytes after ESC [ or ESC O (counted to 2), or of a UTF-8 character
     int param_ = 0;          // first number of the sequence (0 when none)
     bool first_field_ = true;  // digits still belong to the first number
     bool bad_ = false;       // the sequence can no longer be a key

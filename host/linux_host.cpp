@@ -21,8 +21,10 @@ namespace host {
 namespace {
 // What a start-up failure may write before the console knows where to go.
 constexpr std::size_t early_out_limit = 64 * 1024;
-// How long the last output may take to leave at exit.
-constexpr int exit_flush_ms = 5000;
+// How long the last output may take to leave at exit, for a caller who is
+// still reading (one who has stopped is given two seconds): enough for a
+// full driver buffer at a few kilobytes a second.
+constexpr int exit_flush_ms = 30000;
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include "host/screen_view.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <signal.h>
@@ -64,6 +65,18 @@ void append_capability(char* out, std::size_t size, const char* name) {
         std::strcat(out, cap);
 }
 
+// A stream of its own on the terminal for curses, which closes it; it is
+// not passed on to programs the door starts.
+FILE* stream_on(int fd, const char* mode) {
+    int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return nullptr;
+    FILE* stream = fdopen(own, mode);
+    if (!stream)
+        ::close(own);
+    return stream;
+}
+
 // The glyph ncurses is given for each byte: one column wide, or "?".
 wchar_t glyphs[256];
 
@@ -106,8 +119,8 @@ bool ScreenView::open(int fd, const char* term) {
     set_up_glyphs();
     if (!terminal_known(term, fd))
         return false;
-    FILE* out = fdopen(dup(fd), "w");
-    FILE* in = fdopen(dup(fd), "r");
+    FILE* out = stream_on(fd, "w");
+    FILE* in = stream_on(fd, "r");
     if (!out || !in) {
         if (out) std::fclose(out);
         if (in) std::fclose(in);

@@ -11,8 +11,64 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace host {
+
+namespace {
+
+timespec monotonic_now() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+// Milliseconds left until `deadline`, at least 1 so that a last try waits a
+// little rather than for ever (a timeout of 0 means no timeout).
+long ms_left(const timespec& deadline) {
+    timespec now = monotonic_now();
+    long ms = (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+    return ms > 0 ? ms : 1;
+}
+
+// A connect that gives up at `deadline`: a listener whose queue is full
+// never answers, and the kernel would wait minutes. The send timeout is
+// what bounds a blocking connect; it is cleared again afterwards.
+int connect_by(int fd, const sockaddr* addr, socklen_t len, const timespec& deadline) {
+    long ms = ms_left(deadline);
+    timeval limit = {ms / 1000, (ms % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    int rc = ::connect(fd, addr, len);
+    int err = errno;
+    timeval none = {0, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+    errno = err;
+    return rc;
+}
+
+timespec deadline_from_now() {
+    timespec deadline = monotonic_now();
+    deadline.tv_sec += SocketLine::connect_timeout_s;
+    return deadline;
+}
+
+// How a blocking connect reports that its send timeout ran out.
+bool timed_out(int err) {
+    return err == EINPROGRESS || err == EAGAIN || err == EWOULDBLOCK || err == ETIMEDOUT;
+}
+
+// What a failed connect says: the timeout in words, else the system's text.
+struct Why {
+    char text[64];
+    explicit Why(int err) {
+        if (timed_out(err))
+            std::snprintf(text, sizeof text, "no answer within %d seconds", SocketLine::connect_timeout_s);
+        else
+            std::snprintf(text, sizeof text, "%s", std::strerror(err));
+    }
+};
+
+}  // namespace
 
 SocketLine::SocketLine(const char* label, const char* where, const char* port)
     : FdLine(label, -1, -1) {
@@ -39,17 +95,22 @@ int SocketLine::connect_tcp() {
     }
     int fd = -1;
     int err = 0;
+    const timespec deadline = deadline_from_now();
     for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
         fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd >= 0 && ::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+        if (fd < 0) {
+            err = errno;
+        } else if (connect_by(fd, a->ai_addr, a->ai_addrlen, deadline) != 0) {
             err = errno;
             ::close(fd);
             fd = -1;
+            if (timed_out(err))
+                break;  // the time is used up
         }
     }
     freeaddrinfo(found);
     if (fd < 0) {
-        fail(std::strerror(err));
+        fail(Why(err).text);
         return -1;
     }
     int one = 1;  // echoes and prompts go out at once
@@ -66,9 +127,10 @@ int SocketLine::connect_unix() {
     }
     std::strcpy(addr.sun_path, where_);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+    if (fd >= 0 &&
+        connect_by(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr, deadline_from_now()) == 0)
         return fd;
-    fail(std::strerror(errno));
+    fail(Why(errno).text);
     if (fd >= 0)
         ::close(fd);
     return -1;

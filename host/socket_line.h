@@ -8,6 +8,9 @@ namespace host {
 
 class SocketLine : public FdLine {
 public:
+    // How long the BBS has to answer a connect (all addresses together).
+    static constexpr int connect_timeout_s = 5;
+
     // TCP when `port` is given, else a Unix socket at `where`.
     SocketLine(const char* label, const char* where, const char* port);
 

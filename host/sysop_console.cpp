@@ -38,6 +38,14 @@ bool same_terminal(int a, int b) {
            sa.st_rdev == sb.st_rdev;
 }
 
+// The file opened as fd (or, when it could not be opened, the one at path)
+// is there and is something other than a regular file.
+bool not_a_regular_file(const char* path, int fd) {
+    struct stat st;
+    int rc = fd >= 0 ? fstat(fd, &st) : stat(path, &st);
+    return rc == 0 && !S_ISREG(st.st_mode);
+}
+
 void write_all(int fd, const char* text, std::size_t n) {
     while (n > 0) {
         ssize_t done = ::write(fd, text, n);
@@ -197,12 +205,23 @@ void SysopConsole::write_log(const std::string& text) {
     write_all(log_fd_, text.data(), text.size());
 }
 
+// The dump goes to a regular file only: opening a FIFO nobody reads would
+// hold the door at its exit, so the open does not wait and anything but a
+// regular file is refused.
 void SysopConsole::write_dump() {
     if (dump_path_.empty())
         return;
-    int fd = ::open(dump_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && write_screen_plain(fd, *video_);
+    int fd = ::open(dump_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     int error = errno;
+    if (not_a_regular_file(dump_path_.c_str(), fd)) {
+        if (fd >= 0)
+            ::close(fd);
+        write_log("tandrel: could not write the screen dump " + dump_path_ + ": not a regular file\n");
+        return;
+    }
+    bool ok = fd >= 0 && write_screen_plain(fd, *video_);
+    if (fd >= 0)
+        error = errno;
     if (fd >= 0 && ::close(fd) != 0 && ok) {
         ok = false;
         error = errno;

@@ -11,6 +11,7 @@
 #include "kit/door.h"
 #include "kit/text.h"
 #include "pc/crt.h"
+#include "pc/files.h"
 
 namespace {
 
@@ -31,21 +32,30 @@ struct DosText {
     bool ended;
 };
 
-// Opens name for reading. A directory is not a file: it fails to open, as it
-// would on DOS, rather than reading as an empty file.
+// The name of the last drop file refused for not being a file, so that a
+// name tried in both layouts is reported once. Each reading starts afresh.
+char refused[kWorkSize];
+
+// A FIFO, a directory or a device is not a drop file: it is refused with a
+// word to the sysop rather than read (a FIFO with no writer would hold the
+// door for ever).
+void report_not_a_file(const char* name) {
+    if (std::strcmp(refused, name) == 0)
+        return;
+    std::snprintf(refused, sizeof refused, "%s", name);
+    char text[kWorkSize + 40];
+    std::snprintf(text, sizeof text, "\nDrop file %s is not a regular file", name);
+    pc::stdout_puts(text);
+}
+
+// Opens name for reading.
 bool open_text(DosText& t, const char* name) {
-    t.file = std::fopen(name, "rb");
+    pc::OpenResult result;
+    t.file = pc::open_for_reading(name, &result);
     t.ended = false;
-    if (!t.file)
-        return false;
-    int c = std::getc(t.file);
-    if (c == EOF && std::ferror(t.file)) {
-        std::fclose(t.file);
-        return false;
-    }
-    if (c != EOF)
-        std::ungetc(c, t.file);
-    return true;
+    if (result == pc::OpenResult::not_a_file)
+        report_not_a_file(name);
+    return t.file != nullptr;
 }
 
 void close_text(DosText& t) { std::fclose(t.file); }
@@ -343,6 +353,7 @@ bool read_door32(const char* path) {
 }  // namespace
 
 int read_door_sys(const char* path) {
+    refused[0] = '\0';
     DosText t;
     if (!open_drop(t, *path ? path : "DOOR.SYS", *path ? nullptr : "door.sys"))
         return 0;

@@ -3,6 +3,7 @@
 #include "kit/fossil.h"
 
 #include "kit/door.h"
+#include "kit/held_output.h"
 #include "pc/crt.h"
 #include "pc/intr.h"
 
@@ -31,11 +32,14 @@ std::uint8_t status_ah() {
     return r.ah;
 }
 
-// Function 08h: wait, watching carrier, until the driver's output is empty.
+// Function 08h: wait, watching carrier, until the driver's output is empty
+// (or, for an ending door, until its grace is over).
 void drain_output() {
     for (;;) {
         carrier_check();
         if (status_ah() & FOSSIL_OUTPUT_EMPTY)
+            return;
+        if (!output_held())
             return;
     }
 }

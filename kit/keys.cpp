@@ -6,6 +6,7 @@
 
 #include "kit/door.h"
 #include "kit/fossil.h"
+#include "kit/held_output.h"
 #include "kit/multitask.h"
 #include "kit/output.h"
 #include "kit/supervise.h"
@@ -24,6 +25,8 @@ constexpr std::uint8_t ALT_H = 0x23;      // hang up
 constexpr std::uint8_t ALT_X = 0x2D;      // end the door
 constexpr std::uint8_t ALT_MINUS = 0x82;  // a minute less
 constexpr std::uint8_t ALT_EQUALS = 0x83; // a minute more
+
+constexpr int BIOS_KEYS = 15;  // the BIOS keyboard buffer holds 15 keys
 
 constexpr char PAUSE_PROMPT[] = "\r\nPress Enter to continue";
 constexpr int PAUSE_PROMPT_CHARS = 23;  // the prompt without its line break
@@ -71,6 +74,27 @@ std::uint8_t cursor_key(std::uint8_t letter) {
     case 'D': return 0xCB;  // left
     default: return 0;
     }
+}
+
+// BIOS read keystroke (waits; only called when one is there): scan << 8 | char.
+std::uint16_t local_read_key() {
+    pc::Regs r;
+    r.ah = 0x00;
+    pc::intr(0x16, r);
+    return r.ax;
+}
+
+// BIOS store keystroke: puts a key back at the end of the buffer.
+void local_store_key(std::uint16_t key) {
+    pc::Regs r;
+    r.ah = 0x05;
+    r.cx = key;
+    pc::intr(0x16, r);
+}
+
+bool ends_the_door(std::uint16_t key) {
+    std::uint8_t scan = static_cast<std::uint8_t>(key >> 8);
+    return (key & 0xFF) == 0 && (scan == ALT_X || scan == ALT_H);
 }
 
 void take_away_minute() {
@@ -145,6 +169,7 @@ std::uint8_t sysop_key(std::uint8_t scan) {
         fossil_call(FOSSIL_DTR, 0);  // nothing in a local session
         door_exit(EXIT_LOST_CARRIER);
     case ALT_X:
+        door_ending();  // the clear screen must not wait for ever on the caller
         door_cls();
         door_exit(EXIT_SYSOP_END);
     case ALT_MINUS:
@@ -157,6 +182,21 @@ std::uint8_t sysop_key(std::uint8_t scan) {
         break;
     }
     return 0;
+}
+
+// The buffer is read out whole and the keys that do not end the door are
+// put back in their order.
+void sysop_ending_keys() {
+    std::uint16_t kept[2 * BIOS_KEYS];  // keys typed meanwhile join them
+    int count = 0;
+    while (count < 2 * BIOS_KEYS && local_key_waiting()) {
+        std::uint16_t key = local_read_key();
+        if (ends_the_door(key))
+            sysop_key(static_cast<std::uint8_t>(key >> 8));  // does not return
+        kept[count++] = key;
+    }
+    for (int i = 0; i < count; ++i)
+        local_store_key(kept[i]);
 }
 
 void door_pause() {

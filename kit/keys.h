@@ -13,4 +13,8 @@ int door_keypressed();
 std::uint8_t remote_escape(std::uint8_t first);
 // Carries out a sysop hot key; returns 0.
 std::uint8_t sysop_key(std::uint8_t scan);
+// Carries out an Alt-X or Alt-H that waits anywhere among the sysop's keys,
+// for loops that wait on the caller and read no keys; every other key
+// stays where it was.
+void sysop_ending_keys();
 void door_pause();

@@ -9,6 +9,7 @@
 
 #include "kit/door.h"
 #include "pc/crt.h"
+#include "pc/files.h"
 
 namespace {
 
@@ -47,7 +48,9 @@ const char* log_stamp() {
 // Lines end in CR LF, as the log has always stored them and as the BBS and
 // other doors that share it write theirs.
 const char* door_log(const char* text) {
-    std::FILE* file = std::fopen(door.log_path, "ab");
+    // A log that is neither a file nor a device (a FIFO nobody reads) drops
+    // the line, as one that cannot be opened does.
+    std::FILE* file = pc::open_for_appending(door.log_path);
     if (!file)
         return text;
     char line[kLineSize];

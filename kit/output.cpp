@@ -9,6 +9,7 @@
 
 #include "kit/door.h"
 #include "kit/fossil.h"
+#include "kit/held_output.h"
 #include "kit/local/screen.h"
 #include "kit/local/window.h"
 #include "kit/supervise.h"
@@ -37,10 +38,15 @@ const char local_clear[] = "\x1b[0m\x1b[2J";
 char printf_buf[318];
 
 // Offers one character to the driver until it takes it. A refusal means a
-// full output buffer; the carrier check ends the door if the line is gone.
+// full output buffer; while it lasts the session is still supervised (the
+// carrier, the deadline, the sysop's keys), and an ending door gives the
+// character up once its grace is over.
 inline void send_char(char ch) {
-    while (fossil_call(FOSSIL_TRANSMIT, static_cast<std::uint8_t>(ch)) == 0)
+    while (fossil_call(FOSSIL_TRANSMIT, static_cast<std::uint8_t>(ch)) == 0) {
+        if (!output_held())
+            return;
         carrier_check();
+    }
 }
 
 inline void send_text(const char* text) {

@@ -6,6 +6,7 @@
 #include "kit/door.h"
 #include "kit/dropfile.h"
 #include "kit/fossil.h"
+#include "kit/held_output.h"
 #include "kit/local/screen.h"
 #include "kit/local/window.h"
 #include "kit/multitask.h"
@@ -98,8 +99,10 @@ void door_init(const char* path) {
 
 // Runs as the exit handler. A carrier loss while the output drains ends the
 // process from in here with 105, through the nested way out of door_exit.
+// A caller who does not read gets a few seconds, then the rest is given up.
 void door_shutdown() {
     door_shutting_down = true;
+    door_ending();
     fossil_call(FOSSIL_DRAIN, 0);
     fossil_call(FOSSIL_DEINIT, 0);
     pc::close_files();

@@ -5,6 +5,7 @@
 
 #include "kit/door.h"
 #include "kit/fossil.h"
+#include "kit/held_output.h"
 #include "kit/local/screen.h"
 #include "kit/output.h"
 #include "pc/crt.h"
@@ -44,12 +45,14 @@ std::time_t time_check() {
 }
 
 void kbd_timeout_exit() {
+    door_ending();
     door_puts("\r\nKeyboard timeout. Returning to BBS\r\n");
     drain();
     door_exit(EXIT_KBD_TIMEOUT);
 }
 
 void time_up_exit() {
+    door_ending();
     door_puts("\r\nSorry. Your daily time allowance has expired for today\r\n");
     drain();
     door_exit(EXIT_TIME_UP);

@@ -34,7 +34,8 @@ public:
     // The door is about to wait: every port sends what it can at once.
     void send_now();
     // Lets every port's transmitter send what it holds before the program
-    // ends, waiting `ms` at most for each.
+    // ends, waiting `ms` at most for each, and less for a line that has
+    // stopped taking any.
     void flush(int ms);
 
     // How many bytes the door has handed over on all ports (wraps).

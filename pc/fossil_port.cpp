@@ -17,6 +17,8 @@ constexpr int room_wait_ms = 20;
 constexpr int status_wait_ms = 10;
 // How long a hang-up lets output queued before it go out.
 constexpr int hangup_drain_ms = 1000;
+// How long the last output at exit waits for a line that takes nothing.
+constexpr int flush_stall_ms = 2000;
 // How long the transmitter watches an empty ring before it sleeps.
 constexpr int linger_us = 50;
 // The watchdog's reboot: the program ends at once, as a lost caller.
@@ -206,15 +208,26 @@ void FossilPort::send_now() {
     writing_.store(false, std::memory_order_release);
 }
 
+// A caller who still reads, however slowly, gets everything within `ms`;
+// one who has stopped reading holds the end up by flush_stall_ms at most.
 void FossilPort::flush(int ms) {
     if (!thread_.joinable())
         return flush_here();
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    auto now = std::chrono::steady_clock::now();
+    auto until = now + std::chrono::milliseconds(ms);
+    auto stalled = now + std::chrono::milliseconds(flush_stall_ms);
+    std::uint32_t taken = ring_.taken();
     // Carrier may be gone with only the caller's input: what it still reads
     // goes out, and a line that takes nothing fails the write, which empties
     // the ring.
-    while (!ring_.empty() && !hung_up_ && std::chrono::steady_clock::now() < until)
+    while (!ring_.empty() && !hung_up_ && now < until && now < stalled) {
         wait_for_progress(10);
+        now = std::chrono::steady_clock::now();
+        if (ring_.taken() != taken) {
+            taken = ring_.taken();
+            stalled = now + std::chrono::milliseconds(flush_stall_ms);
+        }
+    }
 }
 
 void FossilPort::fill_rx() {
@@ -246,7 +259,11 @@ void FossilPort::check_watchdog() {
 void FossilPort::transmit_loop() {
     sigset_t all;
     sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals are the door's
+    // Signals are the door's; a fault of this thread's own still reaches
+    // the handler that gives the terminals back (blocked, it would not).
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigdelset(&all, fault);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     while (!stop_) {
         if (!held_ && !ring_.empty()) {
             if (!writing_.exchange(true, std::memory_order_acquire)) {

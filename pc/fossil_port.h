@@ -65,8 +65,9 @@ public:
     // The door is about to wait: what it has just handed over goes out from
     // its own thread, unless the transmitter is already writing.
     void send_now();
-    // Waits until what the ring holds has gone out, the line is gone, or
-    // `ms` have passed: the program is ending and the transmitter with it.
+    // Waits until what the ring holds has gone out, the line is gone, it
+    // has taken nothing for two seconds, or `ms` have passed: the program is
+    // ending and the transmitter with it.
     void flush(int ms);
 
     bool rx_waiting() const { return rx_count_ > 0; }

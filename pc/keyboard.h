@@ -19,7 +19,7 @@ public:
     std::uint16_t peek() const;
     void clear() { head_ = tail_ = 0; }
 
-    // INT 16h: 00h read (waits), 01h status (ZF set when empty).
+    // INT 16h: 00h read (waits), 01h status (ZF set when empty), 05h store.
     void interrupt(std::uint8_t vector, Regs& r) override;
 
 private:

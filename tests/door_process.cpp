@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +50,7 @@ std::string door_sys(const std::vector<std::pair<int, std::string>>& changes) {
 }
 
 DoorProcess::DoorProcess(const std::string& dir, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env) {
+                         const std::vector<std::string>& env, int terminal) {
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
     caller_ = pair[0];
@@ -60,14 +61,17 @@ DoorProcess::DoorProcess(const std::string& dir, const std::vector<std::string>&
         if (chdir(dir.c_str()) != 0)
             _exit(127);
         int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
+        dup2(terminal >= 0 ? terminal : null, 0);
+        dup2(terminal >= 0 ? terminal : null, 1);
         int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(err, 2);
         // The door's end of the line moves to descriptor 3.
         dup2(pair[1], 3);
         if (pair[1] != 3)
             close(pair[1]);
+        close_range(4, ~0u, 0);
+        rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         setenv("TANDREL_COM1", "fd:3", 1);
         for (const std::string& e : env)
             putenv(const_cast<char*>(e.c_str()));
@@ -151,6 +155,19 @@ int DoorProcess::wait() {
     waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int DoorProcess::wait_within(int timeout_ms) {
+    for (int waited = 0;; waited += 10) {
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (waited >= timeout_ms)
+            return -1;
+        poll(nullptr, 0, 10);
+    }
 }
 
 std::string DoorProcess::stderr_text() const {

@@ -30,9 +30,11 @@ class DoorProcess {
 public:
     // Starts testdoor in `dir` with the given arguments and extra
     // environment ("NAME=value", or "NAME" to unset it); COM1 is a socket
-    // pair on descriptor 3 unless env names it.
+    // pair on descriptor 3 unless env names it. Standard input and output
+    // are /dev/null, or the sysop's `terminal`. The door inherits no other
+    // descriptor and dumps no core.
     DoorProcess(const std::string& dir, const std::vector<std::string>& args,
-                const std::vector<std::string>& env = {});
+                const std::vector<std::string>& env = {}, int terminal = -1);
     ~DoorProcess();
 
     // Reads what the door sends until `text` has arrived (true) or the line
@@ -45,8 +47,14 @@ public:
     // The caller has said all it will say, and still listens.
     void stop_sending();
     void signal(int sig);
+    pid_t pid() const { return pid_; }
+    // The caller's end of the line, for callers that read and write at
+    // their own pace.
+    int caller_fd() const { return caller_; }
     // Waits for the process; its exit code, or 128 + signal.
     int wait();
+    // The same, waiting `timeout_ms` at most: -1 when it has not ended.
+    int wait_within(int timeout_ms);
     // What the door wrote on its standard error (the BBS's log).
     std::string stderr_text() const;
 

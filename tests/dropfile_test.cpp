@@ -1,6 +1,7 @@
 // Reading DOOR.SYS and DORINFOn.DEF into the session record.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -675,6 +676,23 @@ TEST_F(DropFileTest, DirectoryIsNotADropFile) {
     EXPECT_EQ(read_door_sys(dir_.c_str()), 0);
     EXPECT_EQ(load(dir_.string()), EXIT_NO_DROP_FILE);
     EXPECT_EQ(load(""), EXIT_NO_DROP_FILE);
+    expect_record(DoorSession{});
+}
+
+// A FIFO would hold the door in its open for ever when nobody writes to it;
+// it is refused, and said to be, once for each name.
+TEST_F(DropFileTest, FifoOrDirectoryIsRefusedWithAMessage) {
+    ASSERT_EQ(mkfifo("DOOR.SYS", 0600), 0);
+    fs::create_directory("DORINFO1.DEF");
+    EXPECT_EQ(load(""), EXIT_NO_DROP_FILE);
+    EXPECT_EQ(m.host.out,
+              "\nDrop file DOOR.SYS is not a regular file"
+              "\nDrop file DORINFO1.DEF is not a regular file"
+              "\nCouldn't open drop file");
+    m.host.out.clear();
+    EXPECT_EQ(load((dir_ / "DOOR.SYS").string()), EXIT_NO_DROP_FILE);
+    EXPECT_EQ(m.host.out, "\nDrop file " + (dir_ / "DOOR.SYS").string() +
+                              " is not a regular file\nCouldn't open drop file");
     expect_record(DoorSession{});
 }
 

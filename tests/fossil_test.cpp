@@ -8,6 +8,8 @@
 #include <string>
 
 #include "kit/door.h"
+#include "kit/held_output.h"
+#include "pc/crt.h"
 #include "pc/intr.h"
 #include "tests/test_machine.h"
 
@@ -44,7 +46,9 @@ protected:
         door = DoorSession();
         door.baud = 2400;
         door.com_port = 0;
+        door.time_end = pc::time_now() + 1800;
         door_shutting_down = false;
+        door_is_ending = false;
         m.pc.fossil.attach(0, &line);
     }
     ~FossilTest() override { door = DoorSession(); }

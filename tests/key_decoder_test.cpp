@@ -98,6 +98,8 @@ const Case cases[] = {
     {"focus report", "\x1b[I", {}},
     {"SGR mouse report", "\x1b[<0;12;5Ma", {{0x1E, 'a'}}},
     {"overlong number", "\x1b[12345~", {}},
+    {"number past any int", "\x1b[4444444444444444444444~a", {{0x1E, 'a'}}},
+    {"digits past any count", "\x1b[" + std::string(5000, '4') + "Aa", {{0x1E, 'a'}}},
     {"unknown SS3", "\x1bOz", {}},
     {"Linux console, no key", "\x1b[[Z", {}},
     {"cut by the wait", "\x1b[1|A", {{0x1E, 'A'}}},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/door.h"
+#include "kit/held_output.h"
 #include "kit/local/window.h"
 #include "pc/crt.h"
 #include "tests/test_machine.h"
@@ -18,6 +19,7 @@ namespace kittest {
 inline void reset_kit() {
     door = DoorSession{};
     door_shutting_down = false;
+    door_is_ending = false;
     door_started = false;
     win_set(0, 0, 79, 22);
     win_fast(0);

@@ -1,6 +1,8 @@
 // The activity log: stamps, cuts, and a file appended one line a call.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -146,6 +148,27 @@ TEST_F(LogTest, UnwritablePathDropsTheLineSilently) {
     }
     EXPECT_EQ(m.host.out, "");
     EXPECT_TRUE(fs::is_empty(dir_ / "adir"));
+}
+
+// A FIFO as the log would hold the door in its open while nobody reads it,
+// and take the line when someone does: either way the line is dropped. A
+// character device such as /dev/null is a fine log.
+TEST_F(LogTest, FifoLogDropsTheLineAndDeviceLogTakesIt) {
+    ASSERT_EQ(mkfifo((dir_ / "fifo.log").c_str(), 0600), 0);
+    std::strcpy(door.log_path, (dir_ / "fifo.log").c_str());
+    const char* text = "dropped";
+    EXPECT_EQ(door_log(text), text);  // no reader: returns at once
+
+    int reader = open((dir_ / "fifo.log").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(door_log(text), text);
+    char buf[64];
+    EXPECT_LE(read(reader, buf, sizeof buf), 0);
+    close(reader);
+
+    std::strcpy(door.log_path, "/dev/null");
+    EXPECT_EQ(door_log(text), text);
+    EXPECT_EQ(m.host.out, "");
 }
 
 }  // namespace

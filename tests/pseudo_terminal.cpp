@@ -76,6 +76,10 @@ void PseudoTerminal::type(const std::string& bytes) {
     }
 }
 
+void PseudoTerminal::type_now(const std::string& bytes) {
+    (void)!::write(master_, bytes.data(), bytes.size());
+}
+
 void PseudoTerminal::resize(int rows, int cols) {
     winsize ws = {};
     ws.ws_row = static_cast<unsigned short>(rows);

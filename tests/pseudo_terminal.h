@@ -27,6 +27,8 @@ public:
     std::string take_output();
     // Types bytes as if on the keyboard; waits until they can be read.
     void type(const std::string& bytes);
+    // Types bytes without waiting, for a program that is reading them.
+    void type_now(const std::string& bytes);
     // Changes the window size as a terminal emulator would.
     void resize(int rows, int cols);
     termios modes() const;

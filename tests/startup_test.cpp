@@ -14,6 +14,7 @@
 
 #include "kit/door.h"
 #include "kit/fossil.h"
+#include "kit/held_output.h"
 #include "kit/keys.h"
 #include "kit/local/window.h"
 #include "kit/output.h"
@@ -415,6 +416,19 @@ TEST_F(StartUp, ShutDownEndsThoughTheReleasedDriverRefusesTheLineEnd) {
     door_shutdown();
     EXPECT_TRUE(driver.released);
     EXPECT_EQ(driver.sent, "\x0c");
+    EXPECT_EQ(host.events.back(), "out \x1b[0;2;37m\n");
+}
+
+// A caller who has stopped reading gets a few seconds at the end, then what
+// it did not take is given up and the door ends.
+TEST_F(StartUp, ShutDownGivesUpOnACallerWhoDoesNotRead) {
+    door_init(on_line_file(false));
+    line.stop_reading(host.ms);
+    door_puts("never read");
+    std::uint64_t from = host.ms;
+    door_shutdown();
+    EXPECT_LE(host.ms, from + ENDING_GRACE_SECONDS * 1000 + 1000);
+    EXPECT_EQ(caller().find("never read"), std::string::npos);
     EXPECT_EQ(host.events.back(), "out \x1b[0;2;37m\n");
 }
 

@@ -3,7 +3,9 @@
 #include "host/sysop_console.h"
 
 #include <gtest/gtest.h>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -159,6 +161,36 @@ TEST_F(SysopConsoleTest, WritesTheScreenDumpAtExit) {
     console.finish();
     EXPECT_EQ(log.text(), "tandrel: could not write the screen dump " + config.dump_path +
                               ": No such file or directory\n");
+    rmdir(dir);
+}
+
+// A FIFO would hold the door at its exit while nobody reads it, and a
+// device is no place for a dump: both are refused, without waiting.
+TEST_F(SysopConsoleTest, RefusesAScreenDumpThatIsNoRegularFile) {
+    char dir[] = "/tmp/tandrel-dump-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string fifo = std::string(dir) + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        bool reader;
+    } cases[] = {{fifo, false}, {fifo, true}, {"/dev/null", false}, {dir, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + (c.reader ? " with a reader" : ""));
+        int reader = c.reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        SysopConsoleConfig config;
+        config.stdio_is_caller_line = true;
+        config.log_fd = log.fds[1];
+        config.dump_path = c.path;
+        SysopConsole console;
+        console.start(config, video, keyboard);
+        console.finish();
+        EXPECT_EQ(log.text(), "tandrel: could not write the screen dump " + c.path +
+                                  ": not a regular file\n");
+        if (reader >= 0)
+            close(reader);
+    }
+    std::remove(fifo.c_str());
     rmdir(dir);
 }
 

@@ -118,6 +118,8 @@ long ScriptedLine::read(std::uint8_t* buf, std::size_t n) {
 long ScriptedLine::write(const std::uint8_t* buf, std::size_t n) {
     if (!carrier())
         return -1;
+    if (deaf_ && host_.ms >= deaf_from_ && (deaf_until_ == 0 || host_.ms < deaf_until_))
+        return 0;
     sent.append(reinterpret_cast<const char*>(buf), n);
     return static_cast<long>(n);
 }
@@ -141,6 +143,12 @@ void ScriptedLine::drop_carrier(std::uint64_t from_ms, std::uint64_t until_ms) {
     dropping_ = true;
     drop_from_ = from_ms;
     drop_until_ = until_ms;
+}
+
+void ScriptedLine::stop_reading(std::uint64_t from_ms, std::uint64_t until_ms) {
+    deaf_ = true;
+    deaf_from_ = from_ms;
+    deaf_until_ = until_ms;
 }
 
 std::uint64_t ScriptedLine::next_event_ms(bool bytes) const {

@@ -98,6 +98,9 @@ public:
     void send(const std::string& bytes) { send(bytes, host_.ms); }
     // Carrier goes at `from_ms` and comes back at `until_ms` (0: never).
     void drop_carrier(std::uint64_t from_ms, std::uint64_t until_ms = 0);
+    // The caller reads nothing from `from_ms` until `until_ms` (0: never):
+    // what the door sends meanwhile stays in the driver.
+    void stop_reading(std::uint64_t from_ms, std::uint64_t until_ms = 0);
     std::uint64_t next_event_ms(bool bytes) const;
     // Some byte has arrived and not yet been read.
     bool rx_due() const { return !rx_.empty() && rx_.front().first <= host_.ms; }
@@ -110,6 +113,8 @@ private:
     std::deque<std::pair<std::uint64_t, std::uint8_t>> rx_;
     std::uint64_t drop_from_ = 0, drop_until_ = 0;
     bool dropping_ = false;
+    std::uint64_t deaf_from_ = 0, deaf_until_ = 0;
+    bool deaf_ = false;
 };
 
 // The test PC: a machine on a test host, with its request log.

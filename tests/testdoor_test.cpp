@@ -2,10 +2,23 @@
 // line, and a drop file, driven as a caller would drive it.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "tests/door_process.h"
+#include "tests/pseudo_terminal.h"
 
 namespace {
 
@@ -229,6 +242,268 @@ TEST_F(TestDoorRun, AnUnboundPortEndsWith104) {
     DoorProcess door(dir.path(), {"DOOR.SYS"}, {"TANDREL_COM1=none"});
     EXPECT_EQ(door.wait(), 104);
     EXPECT_NE(door.stderr_text().find("Fossil not responding...RTFM."), std::string::npos);
+}
+
+// ---- Hostile callers and broken surroundings -------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+long seconds_since(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+}
+
+// A caller who types an empty name and No, over and over, as fast as the
+// door takes the keys, and reads nothing of what the door sends back.
+class Flood {
+public:
+    explicit Flood(DoorProcess& door) : door_(door), fd_(door.caller_fd()) {
+        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+        for (int i = 0; i < 512; ++i)
+            keys_ += "\rn";
+    }
+    // Floods until the door ends (its exit code) or `seconds` pass (-1).
+    int until_the_end(int seconds) {
+        Clock::time_point start = Clock::now();
+        while (seconds_since(start) < seconds) {
+            send();
+            int code = door_.wait_within(50);
+            if (code >= 0)
+                return code;
+        }
+        return -1;
+    }
+    // Floods until the door has taken no key for a second: it is busy with
+    // this caller's output, or no longer reading. False when that did not
+    // happen in a minute.
+    bool until_keys_pile_up() {
+        Clock::time_point start = Clock::now();
+        int refused = 0;
+        while (refused < 20 && seconds_since(start) < 60) {
+            refused = send() ? 0 : refused + 1;
+            poll(nullptr, 0, 50);
+        }
+        return refused == 20;
+    }
+
+private:
+    bool send() { return ::write(fd_, keys_.data(), keys_.size()) > 0; }
+
+    DoorProcess& door_;
+    int fd_;
+    std::string keys_;
+};
+
+// The deadline still ends the session while the door waits on a caller
+// who never reads, and the door does not wait long for it after that.
+TEST_F(TestDoorRun, ACallerWhoFloodsAndNeverReadsIsEndedAtTheDeadline) {
+    dir.write("DOOR.SYS", e2e::door_sys({{19, "1"}}));  // one minute left
+    Clock::time_point start = Clock::now();
+    DoorProcess door(dir.path(), {"DOOR.SYS"});
+    EXPECT_EQ(Flood(door).until_the_end(120), 103);
+    EXPECT_GE(seconds_since(start), 59);
+    EXPECT_LE(seconds_since(start), 90);  // the deadline, a few seconds, and a loaded machine
+}
+
+// A sysop's terminal on a pseudo-terminal, with the caller on the line.
+struct WithSysop {
+    testpty::PseudoTerminal pty{25, 80};
+};
+
+// The sysop's keys still act while the door waits on a caller who never
+// reads.
+TEST_F(TestDoorRun, TheSysopEndsADoorWhoseCallerNeverReads) {
+    const struct {
+        const char* name;
+        const char* keys;
+        int code;
+    } cases[] = {{"Alt-X", "\x1bx", 100}, {"Alt-H", "\x1bh", 105}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WithSysop sysop;
+        dir.write("DOOR.SYS", e2e::door_sys());
+        DoorProcess door(dir.path(), {"DOOR.SYS"}, {"TERM=xterm-256color"}, sysop.pty.terminal());
+        ASSERT_TRUE(Flood(door).until_keys_pile_up());
+        Clock::time_point start = Clock::now();
+        sysop.pty.type_now(c.keys);
+        EXPECT_EQ(door.wait_within(30'000), c.code);
+        EXPECT_LE(seconds_since(start), 30);
+    }
+}
+
+// A caller who is only slow, or stops reading for longer than an ending
+// door would wait, still gets every byte.
+TEST_F(TestDoorRun, ASlowCallerLosesNothing) {
+    const struct {
+        const char* name;
+        int stall_ms;
+        int bytes_a_tenth;  // read every 100 ms; 0: as fast as it comes
+    } cases[] = {{"stops reading for 8 seconds", 8'000, 0}, {"reads 10 KB a second", 0, 1024}};
+    // About 290 KB of output: more than the line and the driver hold, so
+    // the door waits on the caller, and still has output at its end.
+    const int rounds = 5000;
+    std::string keys = "\r\r";
+    for (int i = 0; i < rounds; ++i)
+        keys += "\rn";
+    keys += "john\ry";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("DOOR.SYS", e2e::door_sys());
+        DoorProcess door(dir.path(), {"DOOR.SYS"});
+        door.send(keys);
+        poll(nullptr, 0, c.stall_ms);
+        if (c.bytes_a_tenth == 0) {
+            door.read_to_end(60'000);
+        } else {
+            char buf[1024];
+            for (ssize_t n = 1; n > 0; poll(nullptr, 0, 100)) {
+                pollfd p = {door.caller_fd(), POLLIN, 0};
+                n = poll(&p, 1, 60'000) > 0 ? ::read(door.caller_fd(), buf, sizeof buf) : 0;
+                if (n > 0)
+                    door.received.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        std::size_t asked = 0;
+        for (std::size_t at = 0; (at = door.received.find("Your name is \"\" is this correct? N", at)) !=
+                                 std::string::npos;
+             ++at)
+            ++asked;
+        EXPECT_EQ(asked, static_cast<std::size_t>(rounds));
+        EXPECT_NE(door.received.find("Thanks for using the Tandrel test program.\r\n\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(door.wait_within(60'000), 0);
+    }
+}
+
+// A FIFO nobody writes to would hold the door in its open for ever.
+TEST_F(TestDoorRun, AFifoAsTheDropFileIsRefused) {
+    ASSERT_EQ(mkfifo(dir.file("DOOR.SYS").c_str(), 0600), 0);
+    DoorProcess door(dir.path(), {"DOOR.SYS"});
+    EXPECT_EQ(door.wait_within(20'000), 101);
+    EXPECT_NE(door.stderr_text().find("Drop file DOOR.SYS is not a regular file"), std::string::npos)
+        << door.stderr_text();
+}
+
+// ... and a FIFO nobody reads as the screen dump would hold it at its exit.
+TEST_F(TestDoorRun, AFifoAsTheScreenDumpIsRefused) {
+    ASSERT_EQ(mkfifo(dir.file("screen.txt").c_str(), 0600), 0);
+    dir.write("DOOR.SYS", e2e::door_sys());
+    DoorProcess door(dir.path(), {"DOOR.SYS"}, {"TANDREL_SCREEN_DUMP=" + dir.file("screen.txt")});
+    door.send("\r\rjohn\ry");
+    EXPECT_TRUE(door.expect("Thanks for using the Tandrel test program.\r\n"));
+    EXPECT_EQ(door.wait_within(20'000), 0);
+    EXPECT_NE(door.stderr_text().find("could not write the screen dump " + dir.file("screen.txt") +
+                                      ": not a regular file"),
+              std::string::npos)
+        << door.stderr_text();
+}
+
+// A listening socket whose queue is full: connects to it are never answered.
+class DeafListener {
+public:
+    DeafListener(int family, const std::string& path) {
+        fd_ = socket(family, SOCK_STREAM, 0);
+        if (family == AF_INET) {
+            sockaddr_in a = {};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            socklen_t len = sizeof a;
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+            where = "tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+            addr_.assign(reinterpret_cast<char*>(&a), sizeof a);
+        } else {
+            sockaddr_un a = {};
+            a.sun_family = AF_UNIX;
+            std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+            bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            where = "unix:" + path;
+            addr_.assign(reinterpret_cast<char*>(&a), sizeof a);
+        }
+        listen(fd_, 0);
+        for (int i = 0; i < 4; ++i) {  // fill the queue
+            int c = socket(family, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(c, reinterpret_cast<const sockaddr*>(addr_.data()), static_cast<socklen_t>(addr_.size()));
+            fillers_[i] = c;
+        }
+    }
+    ~DeafListener() {
+        for (int c : fillers_)
+            close(c);
+        close(fd_);
+    }
+    std::string where;
+
+private:
+    int fd_;
+    int fillers_[4];
+    std::string addr_;
+};
+
+TEST_F(TestDoorRun, ABbsThatNeverAnswersTheConnectEndsWith104) {
+    for (int family : {AF_INET, AF_UNIX}) {
+        DeafListener bbs(family, dir.file("bbs.sock"));
+        SCOPED_TRACE(bbs.where);
+        dir.write("DOOR.SYS", e2e::door_sys());
+        Clock::time_point start = Clock::now();
+        DoorProcess door(dir.path(), {"DOOR.SYS"}, {"TANDREL_COM1=" + bbs.where});
+        EXPECT_EQ(door.wait_within(60'000), 104);
+        EXPECT_GE(seconds_since(start), 4);
+        EXPECT_LE(seconds_since(start), 30);
+        EXPECT_NE(door.stderr_text().find("no answer within 5 seconds"), std::string::npos)
+            << door.stderr_text();
+    }
+}
+
+// A key sequence from the sysop's terminal with a number past any int.
+TEST_F(TestDoorRun, AnEndlessNumberFromTheSysopsTerminalIsDropped) {
+    WithSysop sysop;
+    dir.write("DOOR.SYS", e2e::door_sys());
+    DoorProcess door(dir.path(), {"DOOR.SYS"}, {"TERM=xterm-256color"}, sysop.pty.terminal());
+    ASSERT_TRUE(door.expect("Press Enter to continue"));
+    sysop.pty.type_now("\x1b[4444444444~\x1b[" + std::string(100, '9') + "A");
+    poll(nullptr, 0, 500);
+    sysop.pty.type_now("\x1bx");
+    EXPECT_EQ(door.wait_within(30'000), 100);
+}
+
+// Descriptor flags as /proc shows them (octal), -1 when unreadable.
+long descriptor_flags(pid_t pid, const std::string& fd) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/fdinfo/" + fd);
+    std::string word;
+    while (in >> word)
+        if (word == "flags:" && in >> word)
+            return std::strtol(word.c_str(), nullptr, 8);
+    return -1;
+}
+
+// A program the door starts must not inherit what the door opened: here
+// the sysop's view, with the caller's line it was given (3) left alone.
+TEST_F(TestDoorRun, NothingTheDoorOpensIsPassedOn) {
+    WithSysop sysop;
+    dir.write("DOOR.SYS", e2e::door_sys());
+    DoorProcess door(dir.path(), {"DOOR.SYS"}, {"TERM=xterm-256color"}, sysop.pty.terminal());
+    ASSERT_TRUE(door.expect("Press Enter to continue"));
+    std::string shown;
+    for (int i = 0; i < 100 && shown.find("TEST PROGRAM") == std::string::npos; ++i) {
+        poll(nullptr, 0, 100);
+        shown += sysop.pty.take_output();
+    }
+    ASSERT_NE(shown.find("TEST PROGRAM"), std::string::npos);  // the view is up
+    std::string fds = "/proc/" + std::to_string(door.pid()) + "/fd";
+    DIR* d = opendir(fds.c_str());
+    ASSERT_NE(d, nullptr);
+    int checked = 0;
+    while (dirent* e = readdir(d)) {
+        std::string fd = e->d_name;
+        if (fd == "." || fd == ".." || std::atoi(fd.c_str()) <= 3)
+            continue;
+        EXPECT_NE(descriptor_flags(door.pid(), fd) & O_CLOEXEC, 0) << "descriptor " << fd;
+        ++checked;
+    }
+    closedir(d);
+    EXPECT_GE(checked, 2);  // the view's two streams at least
+    sysop.pty.type_now("\x1bx");
+    EXPECT_EQ(door.wait_within(30'000), 100);
 }
 
 }  // namespace
