@@ -246,16 +246,24 @@ void ScreenView::draw(const pc::Video& video) {
         erase();
         all_dirty_ = true;
     }
-    int rows = std::min(video.rows(), LINES), cols = std::min(video.cols(), COLS);
+    bool moved = viewport_.fit(video.rows(), video.cols(), LINES, COLS);
+    moved |= viewport_.follow(video.cursor_row(), video.cursor_col());
+    if (moved) {
+        erase();
+        all_dirty_ = true;
+    }
+    int cols = viewport_.shown_cols();
     std::size_t row_bytes = static_cast<std::size_t>(video.cols()) * 2;
-    for (int row = 0; row < rows; ++row) {
-        const std::uint8_t* now = video.cells() + row * row_bytes;
-        std::uint8_t* before = drawn_ + row * row_bytes;
+    std::size_t left_bytes = static_cast<std::size_t>(viewport_.left()) * 2;
+    for (int t = 0; t < viewport_.shown_rows(); ++t) {
+        int row = viewport_.screen_row(t);
+        const std::uint8_t* now = video.cells() + row * row_bytes + left_bytes;
+        std::uint8_t* before = drawn_ + row * row_bytes + left_bytes;
         if (!all_dirty_ && std::memcmp(now, before, static_cast<std::size_t>(cols) * 2) == 0)
             continue;
         for (int col = 0; col < cols; ++col)
             if (all_dirty_ || now[col * 2] != before[col * 2] || now[col * 2 + 1] != before[col * 2 + 1])
-                draw_cell(row, col, now[col * 2], now[col * 2 + 1]);
+                draw_cell(t, col, now[col * 2], now[col * 2 + 1]);
         std::memcpy(before, now, static_cast<std::size_t>(cols) * 2);
     }
     all_dirty_ = false;
@@ -264,9 +272,8 @@ void ScreenView::draw(const pc::Video& video) {
 }
 
 void ScreenView::place_cursor(const pc::Video& video) {
-    int row = video.cursor_row(), col = video.cursor_col();
-    bool inside = row >= 0 && col >= 0 && row < std::min(video.rows(), LINES) &&
-                  col < std::min(video.cols(), COLS);
+    int row = 0, col = 0;
+    bool inside = viewport_.on_terminal(video.cursor_row(), video.cursor_col(), row, col);
     if (inside)
         move(row, col);
     if (inside != cursor_shown_) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "host/screen_text.h"
+#include "host/viewport.h"
 #include "pc/video.h"
 
 typedef struct screen SCREEN;
@@ -31,7 +32,9 @@ public:
     bool is_open() const { return screen_ != nullptr; }
 
     // Draws the cells that changed since the last draw (all of them after a
-    // resize) and puts the cursor where the PC's is.
+    // resize) and puts the cursor where the PC's is. A terminal smaller than
+    // the screen shows the status rows at its bottom and, above them, the
+    // part of the screen that holds the cursor.
     void draw(const pc::Video& video);
 
     // Ends the view: the terminal's modes, cursor and colours as before,
@@ -68,6 +71,7 @@ private:
     bool cursor_shown_ = true;
     bool all_dirty_ = true;
     int drawn_cols_ = 0, drawn_rows_ = 0;
+    Viewport viewport_;
     // What the terminal shows; read only after a full draw has filled it,
     // so it is left unset: a headless door never touches its 16 KB.
     std::uint8_t drawn_[pc::Video::max_cols * pc::Video::max_rows * 2];

@@ -13,15 +13,16 @@ constexpr std::uint16_t FOSSIL_SIGNATURE = 0x1954;
 
 // Functions whose argument travels in AL.
 bool takes_argument(std::uint8_t function) {
-    return function == 0x01 || function == 0x06 || function == 0x0B ||
-           function == 0x10 || function == 0x14;
+    return function == pc::FOSSIL_SEND_WAIT || function == pc::FOSSIL_DTR ||
+           function == pc::FOSSIL_TRANSMIT || function == pc::FOSSIL_BREAK_CHECK ||
+           function == pc::FOSSIL_WATCHDOG;
 }
 
 // One request for door.com_port, in a fresh register block.
 void request(pc::Regs& r, std::uint8_t function, std::uint8_t argument) {
     r.ax = static_cast<std::uint16_t>(function << 8 | (takes_argument(function) ? argument : 0));
     r.dx = door.com_port;
-    pc::intr(FOSSIL_INT, r);
+    pc::intr(pc::INT_FOSSIL, r);
 }
 
 std::uint8_t status_ah() {

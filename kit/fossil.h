@@ -5,20 +5,18 @@
 
 #include "kit/door.h"
 #include "pc/intr.h"
-
-// The driver's interrupt.
-constexpr std::uint8_t FOSSIL_INT = 0x14;
+#include "pc/requests.h"
 
 // The driver functions the kit asks for, and the status bits it reads.
 enum FossilFunction : std::uint8_t {
-    FOSSIL_RECEIVE = 0x02,   // a received character (AL)
-    FOSSIL_STATUS = 0x03,    // line status (AH) and carrier (AL bit 7)
-    FOSSIL_INIT = 0x04,      // answers 1954h when a driver is there
-    FOSSIL_DEINIT = 0x05,
-    FOSSIL_DTR = 0x06,       // AL 0 lowers DTR
-    FOSSIL_DRAIN = 0x08,     // done by the kit: wait until output is sent
-    FOSSIL_TRANSMIT = 0x0B,  // without waiting: 1 taken, 0 buffer full
-    FOSSIL_BIND_HANDLE = 0x1F,  // this driver's own: the line is descriptor BX
+    FOSSIL_RECEIVE = pc::FOSSIL_RECEIVE,    // a received character (AL)
+    FOSSIL_STATUS = pc::FOSSIL_STATUS,      // line status (AH) and carrier (AL bit 7)
+    FOSSIL_INIT = pc::FOSSIL_INIT,          // answers 1954h when a driver is there
+    FOSSIL_DEINIT = pc::FOSSIL_DEINIT,
+    FOSSIL_DTR = pc::FOSSIL_DTR,            // AL 0 lowers DTR
+    FOSSIL_DRAIN = 0x08,                    // done by the kit: wait until output is sent
+    FOSSIL_TRANSMIT = pc::FOSSIL_TRANSMIT,  // without waiting: 1 taken, 0 buffer full
+    FOSSIL_BIND_HANDLE = pc::FOSSIL_BIND_HANDLE,  // this driver's own: the line is descriptor BX
 };
 constexpr std::uint8_t FOSSIL_RX_WAITING = 0x01;    // status: a byte waits
 constexpr std::uint8_t FOSSIL_OUTPUT_EMPTY = 0x40;  // status: all sent
@@ -37,7 +35,7 @@ inline std::uint8_t fossil_transmit(std::uint8_t ch) {
     pc::Regs r;
     r.ax = static_cast<std::uint16_t>(FOSSIL_TRANSMIT << 8 | ch);
     r.dx = door.com_port;
-    pc::intr(FOSSIL_INT, r);
+    pc::intr(pc::INT_FOSSIL, r);
     return r.al;
 }
 

@@ -12,6 +12,7 @@
 #include "kit/supervise.h"
 #include "pc/crt.h"
 #include "pc/intr.h"
+#include "pc/requests.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ std::time_t inactivity_limit() { return static_cast<std::time_t>(door.kbd_timeou
 // BIOS keystroke status: a local key waits (it is not taken).
 bool local_key_waiting() {
     pc::Regs r;
-    r.ah = 0x01;
-    pc::intr(0x16, r);
+    r.ah = pc::KEYBOARD_PEEK;
+    pc::intr(pc::INT_KEYBOARD, r);
     return (r.flags & pc::ZF) == 0;
 }
 
@@ -44,8 +45,8 @@ bool local_key_waiting() {
 // scan code for a key without one.
 std::uint8_t local_read_byte() {
     pc::Regs r;
-    r.ah = 0x08;
-    pc::intr(0x21, r);
+    r.ah = pc::DOS_READ_NO_ECHO;
+    pc::intr(pc::INT_DOS, r);
     return r.al;
 }
 

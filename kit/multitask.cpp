@@ -4,6 +4,7 @@
 
 #include "kit/door.h"
 #include "pc/intr.h"
+#include "pc/requests.h"
 
 namespace {
 
@@ -16,49 +17,54 @@ enum Multitasker : std::uint16_t {
     MT_SLICE_RELEASE = 5,
 };
 
+// Vectors of multitaskers that no PC here answers.
+constexpr std::uint8_t DOUBLEDOS_INT = 0xF4;
+constexpr std::uint8_t PCMOS_INT = 0x38;
+
 // The one register block of every detection and release request: each
 // request loads only its own registers, the rest keep the last answer.
 pc::Regs regs;
 
 bool desqview() {
-    regs.ax = 0x2B01;
+    regs.ah = pc::DOS_SET_DATE;
+    regs.al = 0x01;
     regs.cx = 0x4445;  // 'DE'
     regs.dx = 0x5351;  // 'SQ'
-    pc::intr(0x21, regs);
+    pc::intr(pc::INT_DOS, regs);
     return regs.al != 0xFF && regs.bx != 0;
 }
 
 bool doubledos() {
-    regs.ah = 0xE4;
-    pc::intr(0x21, regs);
+    regs.ah = pc::DOS_DOUBLEDOS;
+    pc::intr(pc::INT_DOS, regs);
     return regs.al == 0x01 || regs.al == 0x02;
 }
 
 bool pcmos() {
-    regs.ah = 0x30;
-    pc::intr(0x21, regs);
+    regs.ah = pc::DOS_VERSION;
+    pc::intr(pc::INT_DOS, regs);
     std::uint16_t plain = regs.ax;
     regs.ax = regs.bx = regs.cx = regs.dx = 0x3000;
-    pc::intr(0x21, regs);
+    pc::intr(pc::INT_DOS, regs);
     return regs.ax != plain;
 }
 
 bool topview() {
     regs.ax = 0x1022;
     regs.bx = 0;
-    pc::intr(0x15, regs);
+    pc::intr(pc::INT_SYSTEM, regs);
     return regs.bx != 0;
 }
 
 bool slice_release() {
     regs.ax = 0x1680;
-    pc::intr(0x2F, regs);
+    pc::intr(pc::INT_MULTIPLEX, regs);
     return regs.al == 0x00;
 }
 
 void int15(std::uint16_t ax) {
     regs.ax = ax;
-    pc::intr(0x15, regs);
+    pc::intr(pc::INT_SYSTEM, regs);
 }
 
 }  // namespace
@@ -84,24 +90,24 @@ void mt_idle() {
         int15(0x1025);  // back onto ours
         break;
     case MT_DOUBLEDOS:
-        pc::intr(0xF4, regs);
+        pc::intr(DOUBLEDOS_INT, regs);
         break;
     case MT_PCMOS:
         regs.ax = 0x0703;
         regs.bx = 3;
         regs.cx = 0;
         regs.dx = 0;
-        pc::intr(0x38, regs);
+        pc::intr(PCMOS_INT, regs);
         break;
     case MT_TOPVIEW:
         int15(0x1000);
         break;
     case MT_SLICE_RELEASE:
         regs.ax = 0x1680;
-        pc::intr(0x2F, regs);
+        pc::intr(pc::INT_MULTIPLEX, regs);
         break;
     default:
         break;
     }
-    pc::intr(0x28, regs);
+    pc::intr(pc::INT_DOS_IDLE, regs);
 }

@@ -2,6 +2,7 @@
 #include "pc/dos.h"
 
 #include "pc/machine.h"
+#include "pc/requests.h"
 
 namespace pc {
 
@@ -24,20 +25,20 @@ int Dos::write_stdout(const char* text, std::size_t n) {
 void Dos::interrupt(std::uint8_t vector, Regs& r) {
     // Display output comes first: the window writer sends every character
     // of the local screen this way.
-    if (vector == 0x21 && r.ah == 0x02) [[likely]] {
+    if (vector == INT_DOS && r.ah == DOS_DISPLAY_OUTPUT) [[likely]] {
         m_.console.put(r.dl);
         shown_since_idle_ = true;
         r.al = r.dl;
         return;
     }
     switch (vector) {
-    case 0x21:
+    case INT_DOS:
         int21(r);
         break;
-    case 0x28:
+    case INT_DOS_IDLE:
         idle();
         break;
-    case 0x29:
+    case INT_FAST_CONSOLE:
         m_.console.put(r.al);
         shown_since_idle_ = true;
         break;
@@ -48,24 +49,24 @@ void Dos::interrupt(std::uint8_t vector, Regs& r) {
 
 void Dos::int21(Regs& r) {
     switch (r.ah) {
-    case 0x08:  // character input without echo
+    case DOS_READ_NO_ECHO:
         r.al = read_char();
         break;
-    case 0x2B:  // set date: the values asked of it are no date
+    case DOS_SET_DATE:  // the values asked of it are no date
         r.al = 0xFF;
         break;
-    case 0x30:  // version: 5.0
+    case DOS_VERSION:  // 5.0
         r.ax = 0x0005;
         r.bx = 0;
         r.cx = 0;
         break;
-    case 0x33:  // Ctrl-Break checking: AL 0 get, 1 set
+    case DOS_BREAK_CHECK:
         if (r.al == 0)
             r.dl = break_check_;
         else if (r.al == 1)
             break_check_ = r.dl != 0;
         break;
-    case 0x44:  // IOCTL of handle BX: 00h get, 01h set device information
+    case DOS_IOCTL:  // of handle BX
         if (r.bx != 1) {
             r.flags |= CF;
         } else if (r.al == 0x00) {
@@ -87,8 +88,8 @@ std::uint8_t Dos::read_char() {
         return scan;
     }
     Regs k;
-    k.ah = 0x00;
-    m_.keyboard.interrupt(0x16, k);
+    k.ah = KEYBOARD_READ;
+    m_.keyboard.interrupt(INT_KEYBOARD, k);
     // Only a character of 0 announces a scan code; E0h is a character
     // (alpha) like any other.
     if (k.al == 0) {

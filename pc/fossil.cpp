@@ -1,5 +1,6 @@
 // The FOSSIL driver: INT 14h requests dispatched to their port.
 #include "pc/fossil.h"
+#include "pc/requests.h"
 
 namespace pc {
 
@@ -68,7 +69,7 @@ int Fossil::poll_fds(int* fds, int max) const {
 }
 
 void Fossil::interrupt(std::uint8_t, Regs& r) {
-    if (r.ah == bind_handle) {
+    if (r.ah == FOSSIL_BIND_HANDLE) {  // before the port opens: the caller is on descriptor BX
         bind(r.dx, r.bx);
         return;
     }
@@ -78,7 +79,7 @@ void Fossil::interrupt(std::uint8_t, Regs& r) {
         if (!port || !(port->is_open() || port->open()))
             return;
     }
-    if (r.ah == 0x0B) {  // the path every byte of output takes
+    if (r.ah == FOSSIL_TRANSMIT) {  // the path every byte of output takes
         r.ax = port->send(r.al);
         return;
     }
@@ -95,35 +96,35 @@ void Fossil::bind(int port, int handle) {
 
 void Fossil::request(FossilPort& port, Regs& r) {
     switch (r.ah) {
-    case 0x00:  // set rate: the line keeps its own
-    case 0x03:
+    case FOSSIL_SET_RATE:  // the line keeps its own rate
+    case FOSSIL_STATUS:
         r.ax = port.status();
         break;
-    case 0x01:
+    case FOSSIL_SEND_WAIT:
         r.ax = port.send_wait(r.al);
         break;
-    case 0x02:
+    case FOSSIL_RECEIVE:
         r.ax = port.receive();
         break;
-    case 0x04:
+    case FOSSIL_INIT:
         r.ax = signature;
         r.bx = 0x0514;  // revision 5, functions up to 14h
         break;
-    case 0x05:
+    case FOSSIL_DEINIT:
         break;
-    case 0x06:
+    case FOSSIL_DTR:
         port.set_dtr(r.al != 0);
         break;
-    case 0x0A:
+    case FOSSIL_PURGE_INPUT:
         port.purge_input();
         break;
-    case 0x0C:
+    case FOSSIL_PEEK:
         r.ax = port.peek();
         break;
-    case 0x10:
+    case FOSSIL_BREAK_CHECK:
         r.ax = port.break_check(r.al);
         break;
-    case 0x14:
+    case FOSSIL_WATCHDOG:
         port.set_watchdog(r.al == 1);
         break;
     default:

@@ -16,9 +16,6 @@ class Fossil : public Device {
 public:
     static constexpr int port_count = 8;
     static constexpr std::uint16_t signature = 0x1954;
-    // This driver's own function, beyond the standard's: before the port is
-    // opened, the caller is on the program's descriptor BX.
-    static constexpr std::uint8_t bind_handle = 0x1F;
 
     // How a port's output reaches its line: written by the request itself
     // (for lines that never make the writer wait, such as a test's), or by

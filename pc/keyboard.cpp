@@ -2,6 +2,7 @@
 #include "pc/keyboard.h"
 
 #include "pc/machine.h"
+#include "pc/requests.h"
 
 namespace pc {
 
@@ -27,7 +28,7 @@ std::uint16_t Keyboard::pop() {
 void Keyboard::interrupt(std::uint8_t, Regs& r) {
     Host& host = machine().host;
     switch (r.ah) {
-    case 0x00:  // read a key, waiting for it
+    case KEYBOARD_READ:
         host.poll_keyboard();
         while (!has_key()) {
             machine().wait_for_input(true, false);
@@ -35,7 +36,7 @@ void Keyboard::interrupt(std::uint8_t, Regs& r) {
         }
         r.ax = pop();
         break;
-    case 0x01:  // is a key waiting? ZF clear and AX = key when one is
+    case KEYBOARD_PEEK:
         host.poll_keyboard();
         if (has_key()) {
             r.ax = peek();

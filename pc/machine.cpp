@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/crt.h"
+#include "pc/requests.h"
 
 namespace pc {
 
@@ -13,12 +14,12 @@ Machine* current;
 }
 
 Machine::Machine(Host& h) : host(h) {
-    set_vector(0x10, &video);
-    set_vector(0x14, &fossil);
-    set_vector(0x16, &keyboard);
-    set_vector(0x21, &dos);
-    set_vector(0x28, &dos);
-    set_vector(0x29, &dos);
+    set_vector(INT_VIDEO, &video);
+    set_vector(INT_FOSSIL, &fossil);
+    set_vector(INT_KEYBOARD, &keyboard);
+    set_vector(INT_DOS, &dos);
+    set_vector(INT_DOS_IDLE, &dos);
+    set_vector(INT_FAST_CONSOLE, &dos);
     current = this;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/machine.h"
+#include "pc/requests.h"
 
 namespace pc {
 
@@ -66,19 +67,19 @@ std::size_t Video::far_size(std::uint16_t seg, std::uint16_t off) const {
 
 void Video::interrupt(std::uint8_t, Regs& r) {
     switch (r.ah) {
-    case 0x02:  // set cursor position (page 0 only)
+    case VIDEO_SET_CURSOR:  // page 0 only
         set_cursor(r.dh, r.dl);
         break;
-    case 0x03:  // read cursor position
+    case VIDEO_READ_CURSOR:
         // DH row, DL column, stored as one word: the writer reads them back
         // at once, and two byte stores would stall that read.
         r.dx = static_cast<std::uint16_t>((row_ & 0xFF) << 8 | (col_ & 0xFF));
         r.cx = 0x0607;  // cursor shape: the usual underline
         break;
-    case 0x06:  // scroll window up
+    case VIDEO_SCROLL_UP:
         scroll_up(r.al, r.bh, r.ch, r.cl, r.dh, r.dl);
         break;
-    case 0x08:  // read character and attribute at the cursor
+    case VIDEO_READ_CELL:
         if (row_ < rows_ && col_ < cols_) {
             r.al = char_at(row_, col_);
             r.ah = attr_at(row_, col_);
@@ -87,7 +88,7 @@ void Video::interrupt(std::uint8_t, Regs& r) {
             r.ah = 0x07;
         }
         break;
-    case 0x09:  // write character and attribute CX times at the cursor
+    case VIDEO_WRITE_CELLS:
         for (int i = 0; i < r.cx; ++i) {
             int pos = row_ * cols_ + col_ + i;
             if (pos >= rows_ * cols_)
@@ -95,14 +96,14 @@ void Video::interrupt(std::uint8_t, Regs& r) {
             put_cell(pos / cols_, pos % cols_, r.al, r.bl);
         }
         break;
-    case 0x0F:  // get video mode: AL mode, AH columns, BH active page
+    case VIDEO_GET_MODE:  // and BH the active page
         if (has_machine())
             machine().host.screen_touched();
         r.al = mode_;
         r.ah = static_cast<std::uint8_t>(cols_);
         r.bh = 0;
         break;
-    case 0x11:  // character generator: AX = 1130h answers DL = last row
+    case VIDEO_CHAR_GEN:
         if (r.al == 0x30 && char_gen_) {
             r.dl = static_cast<std::uint8_t>(rows_ - 1);
             r.cx = 16;  // bytes a character

@@ -2,7 +2,8 @@
 # The installed kit, used as a door author uses it:
 #   install_test.sh STEP SOURCE_DIR BUILD_DIR CXX [FLAGS]
 # STEP is one of
-#   install       installs the kit from BUILD_DIR into BUILD_DIR/installed-kit
+#   install       installs the kit from BUILD_DIR into BUILD_DIR/installed-kit;
+#                 each header compiles on its own there
 #   example       builds examples/greeter against it out of tree, then runs
 #                 it with a scripted caller on a pipe
 #   readme        builds the README's door example, with the README's
@@ -46,6 +47,13 @@ step_install() {
     test -f "$prefix/include/tandrel/kit/door.h" || fail "no kit headers under include/tandrel"
     test -f "$prefix/lib/pkgconfig/tandrel.pc" || fail "no pkg-config file"
     test -x "$prefix/bin/tandrel-spy" || fail "no tandrel-spy"
+    # Each installed header compiles on its own, from the installed tree.
+    local h
+    for h in $(cd "$prefix/include/tandrel" && find . -name '*.h'); do
+        echo "#include \"${h#./}\"" |
+            "$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I"$prefix/include/tandrel" \
+                -x c++ - || fail "$h does not compile on its own"
+    done
 }
 
 step_example() {

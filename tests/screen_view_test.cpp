@@ -148,20 +148,41 @@ TEST_F(ScreenView, UsesBoldForBrightColoursOnAnEightColourTerminal) {
     view.close(video);
 }
 
-TEST_F(ScreenView, ShowsTheTopLeftOfASmallTerminalAndRedrawsAfterAResize) {
+// A terminal smaller than the screen: the status rows at its bottom, and
+// above them the part of the screen with the cursor in it.
+TEST_F(ScreenView, ShowsTheStatusRowsAndTheCursorOnASmallTerminal) {
     testpty::PseudoTerminal pty(10, 40);
     host::ScreenView view;
     ASSERT_TRUE(view.open(pty.terminal(), "xterm-256color"));
     view.draw(video);
     std::string out = pty.take_output();
     EXPECT_TRUE(has(out, "╔══╗"));
-    EXPECT_FALSE(has(out, "Security"));
+    EXPECT_TRUE(has(out, "\x1b[9d\x1b[30m\x1b[47mJohn Smith of Here")) << out;  // row 9 of 10
+    EXPECT_TRUE(has(out, "\x1b[10dSecurity")) << out;
     EXPECT_FALSE(has(out, "far"));
+    EXPECT_TRUE(has(out, "\x1b[6;11H"));
+
+    // The cursor goes down the screen: the rows above the status line follow.
+    put(video, 20, 0, "What is your name?", 0x07);
+    video.set_cursor(20, 19);
+    view.draw(video);
+    out = pty.take_output();
+    EXPECT_TRUE(has(out, "\x1b[8dWhat is your name? ")) << out;  // the row above the status rows
+    EXPECT_TRUE(has(out, "\x1b[H\x1b[K")) << out;                // the box has gone up and out
+    view.close(video);
+}
+
+TEST_F(ScreenView, RedrawsEverythingAfterAResize) {
+    testpty::PseudoTerminal pty(10, 40);
+    host::ScreenView view;
+    ASSERT_TRUE(view.open(pty.terminal(), "xterm-256color"));
+    view.draw(video);
+    EXPECT_FALSE(has(pty.take_output(), "far"));
 
     pty.resize(30, 100);
     host::ScreenView::note_resize();
     view.draw(video);
-    out = pty.take_output();
+    std::string out = pty.take_output();
     EXPECT_TRUE(has(out, "╔══╗"));  // all of it again, on the cleared terminal
     EXPECT_TRUE(has(out, "Security"));
     EXPECT_TRUE(has(out, "far right"));

@@ -114,4 +114,22 @@ TEST_F(SysopViewRun, AMinuteTakenAwayShowsWithinTheSecond) {
     EXPECT_LT(now_s() - pressed, 1.2);
 }
 
+// A sysop's terminal smaller than the PC's screen still shows the status
+// rows and the prompt the door waits at, low on the screen.
+TEST(SysopViewSmallTerminal, ShowsTheStatusRowsAndThePromptAt70By20) {
+    if (!e2e::TmuxPane::available())
+        GTEST_SKIP() << "tmux is not installed";
+    e2e::TempDir dir;
+    dir.write("DOOR.SYS", e2e::door_sys({{1, "COM0:"}, {2, "0"}}));
+    e2e::TmuxPane pane;
+    pane.start("cd " + e2e::shell_quote(dir.path()) + " && exec " TANDREL_TESTDOOR " DOOR.SYS", 70, 20);
+    ASSERT_TRUE(pane.wait_for("Press Enter to continue")) << pane.screen();
+    ASSERT_TRUE(pane.wait_for("Security: 50  Time: ")) << pane.screen();
+    std::string screen = pane.screen();
+    EXPECT_NE(screen.find("Black on Dark Cyan"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("FIRST AN ANSI COLOUR TEST"), std::string::npos) << screen;  // scrolled out
+    pane.keys("M-x");
+    EXPECT_TRUE(pane.wait_ended()) << pane.screen();
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "kit/door.h"
 #include "pc/crt.h"
 #include "pc/intr.h"
+#include "pc/requests.h"
 
 namespace {
 
@@ -20,18 +21,20 @@ char format_buf[318];
 
 std::uint16_t stdout_info() {
     pc::Regs r;
-    r.ax = 0x4400;
+    r.ah = pc::DOS_IOCTL;
+    r.al = 0x00;  // get
     r.bx = 1;
-    pc::intr(0x21, r);
+    pc::intr(pc::INT_DOS, r);
     return r.dx;
 }
 
 void set_stdout_info(std::uint16_t word) {
     pc::Regs r;
-    r.ax = 0x4401;
+    r.ah = pc::DOS_IOCTL;
+    r.al = 0x01;  // set
     r.bx = 1;
     r.dx = word;
-    pc::intr(0x21, r);
+    pc::intr(pc::INT_DOS, r);
 }
 
 // The first cell of the screen past the last, counted from its top left; 0
@@ -83,12 +86,12 @@ std::int16_t puts_bios(std::int16_t col, std::int16_t row, const char* text) {
             continue;
         cursor_set(row, static_cast<std::int16_t>(c));
         pc::Regs r;
-        r.ah = 0x09;
+        r.ah = pc::VIDEO_WRITE_CELLS;
         r.al = static_cast<std::uint8_t>(text[i]);
         r.bh = 0;
         r.bl = door.status_attr;
         r.cx = 1;
-        pc::intr(0x10, r);
+        pc::intr(pc::INT_VIDEO, r);
         ++written;
     }
     cursor_set(saved_row, saved_col);
@@ -110,22 +113,23 @@ std::int16_t puts_stdout(std::int16_t col, std::int16_t row, const char* text) {
 
 std::uint8_t video_mode() {
     pc::Regs r;
-    r.ah = 0x0F;
-    pc::intr(0x10, r);
+    r.ah = pc::VIDEO_GET_MODE;
+    pc::intr(pc::INT_VIDEO, r);
     return r.al;
 }
 
 void video_setup() {
     pc::Regs r;
-    r.ah = 0x0F;
-    pc::intr(0x10, r);
+    r.ah = pc::VIDEO_GET_MODE;
+    pc::intr(pc::INT_VIDEO, r);
     if (door.screen_cols == 0)
         door.screen_cols = r.ah;
     if (door.screen_rows == 0) {
         pc::Regs g;
-        g.ax = 0x1130;
+        g.ah = pc::VIDEO_CHAR_GEN;
+        g.al = 0x30;  // font information
         g.dx = 0;
-        pc::intr(0x10, g);
+        pc::intr(pc::INT_VIDEO, g);
         // A BIOS without the service leaves DX alone; DL is the last row.
         door.screen_rows = g.dx == 0 ? 25 : static_cast<std::int16_t>(g.dx + 1);
     }
@@ -133,9 +137,10 @@ void video_setup() {
 
 void console_raw() {
     pc::Regs r;
-    r.ax = 0x3301;
-    r.dl = 0;  // Ctrl-Break checking off
-    pc::intr(0x21, r);
+    r.ah = pc::DOS_BREAK_CHECK;
+    r.al = 0x01;  // set
+    r.dl = 0;     // Ctrl-Break checking off
+    pc::intr(pc::INT_DOS, r);
     set_stdout_info(static_cast<std::uint16_t>((stdout_info() & 0x00FF) | raw_bit));
 }
 
@@ -145,18 +150,18 @@ void console_restore() {
 
 void cursor_set(std::int16_t row, std::int16_t col) {
     pc::Regs r;
-    r.ah = 0x02;
+    r.ah = pc::VIDEO_SET_CURSOR;
     r.bh = 0;
     r.dh = static_cast<std::uint8_t>(row - 1);
     r.dl = static_cast<std::uint8_t>(col - 1);
-    pc::intr(0x10, r);
+    pc::intr(pc::INT_VIDEO, r);
 }
 
 void cursor_get(std::int16_t* col, std::int16_t* row) {
     pc::Regs r;
-    r.ah = 0x03;
+    r.ah = pc::VIDEO_READ_CURSOR;
     r.bh = 0;
-    pc::intr(0x10, r);
+    pc::intr(pc::INT_VIDEO, r);
     *row = static_cast<std::int16_t>(r.dh + 1);
     *col = static_cast<std::int16_t>(r.dl + 1);
 }

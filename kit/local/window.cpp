@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "pc/intr.h"
+#include "pc/requests.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ struct Pos {
     std::uint8_t row, col;
 };
 
-void video(pc::Regs& r) { pc::intr(0x10, r); }
+void video(pc::Regs& r) { pc::intr(pc::INT_VIDEO, r); }
 
 Pos cursor_read() {
     pc::Regs r;
-    r.ah = 0x03;
+    r.ah = pc::VIDEO_READ_CURSOR;
     r.bh = win_page;
     video(r);
     return {r.dh, r.dl};
@@ -37,7 +38,7 @@ Pos cursor_read() {
 
 void cursor_move(std::uint8_t row, std::uint8_t col) {
     pc::Regs r;
-    r.ah = 0x02;
+    r.ah = pc::VIDEO_SET_CURSOR;
     r.bh = win_page;
     r.dh = row;
     r.dl = col;
@@ -47,7 +48,7 @@ void cursor_move(std::uint8_t row, std::uint8_t col) {
 // The attribute of the cell under the cursor.
 std::uint8_t attr_read() {
     pc::Regs r;
-    r.ah = 0x08;
+    r.ah = pc::VIDEO_READ_CELL;
     r.bh = win_page;
     video(r);
     return r.ah;
@@ -56,7 +57,7 @@ std::uint8_t attr_read() {
 // Scrolls a rectangle up by `lines`, or blanks it when `lines` is 0.
 void scroll_up(std::uint8_t lines, std::uint8_t attr, Pos from, Pos to) {
     pc::Regs r;
-    r.ah = 0x06;
+    r.ah = pc::VIDEO_SCROLL_UP;
     r.al = lines;
     r.bh = attr;
     r.ch = from.row;
@@ -149,11 +150,11 @@ void put_char(std::uint8_t ch) {
     pc::Regs r;
     if (win_fast_output) {
         r.al = ch;
-        pc::intr(0x29, r);
+        pc::intr(pc::INT_FAST_CONSOLE, r);
     } else {
-        r.ah = 0x02;
+        r.ah = pc::DOS_DISPLAY_OUTPUT;
         r.dl = ch;
-        pc::intr(0x21, r);
+        pc::intr(pc::INT_DOS, r);
     }
 }
 
@@ -177,7 +178,7 @@ void win_fast(std::int16_t on) { win_fast_output = static_cast<std::uint8_t>(on)
 
 std::uint16_t win_puts(const char* text) {
     pc::Regs r;
-    r.ah = 0x0F;
+    r.ah = pc::VIDEO_GET_MODE;
     video(r);
     win_page = r.bh;
 
