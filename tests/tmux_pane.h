@@ -12,6 +12,8 @@ namespace e2e {
 
 // `text` as one word for the shell, whatever it holds.
 std::string shell_quote(const std::string& text);
+// Runs a shell command and returns what it printed on standard output.
+std::string run(const std::string& command);
 
 class TmuxPane {
 public:
