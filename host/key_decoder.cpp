@@ -1,7 +1,6 @@
 // The terminal key decoder: one state a kind of sequence being read.
 #include "host/key_decoder.h"
 
-#include "host/cp437.h"
 
 namespace host {
 namespace {
@@ -259,34 +258,20 @@ void KeyDecoder::ss3(std::uint8_t byte, PcKeys& out) {
 }
 
 void KeyDecoder::start_utf8(std::uint8_t byte) {
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        more_ = 1;
-        code_ = byte & 0x1F;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        more_ = 2;
-        code_ = byte & 0x0F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        more_ = 3;
-        code_ = byte & 0x07;
-    } else {
-        return;  // not the start of a character: dropped
-    }
-    state_ = State::utf8;
-    length_ = more_;
+    if (reader_.start(byte))  // not the start of a character: dropped
+        state_ = State::utf8;
 }
 
 void KeyDecoder::utf8(std::uint8_t byte, PcKeys& out) {
-    if ((byte & 0xC0) != 0x80) {  // cut short: the character is dropped
+    std::uint8_t ch;
+    if (!reader_.add(byte, &ch)) {  // cut short: the character is dropped
         state_ = State::ground;
         ground(byte, out);
         return;
     }
-    code_ = code_ << 6 | (byte & 0x3F);
-    if (--more_ > 0)
+    if (reader_.busy())
         return;
     state_ = State::ground;
-    bool overlong = (length_ == 2 && code_ < 0x800) || (length_ == 3 && code_ < 0x10000);
-    std::uint8_t ch = overlong ? 0 : cp437_from_unicode(code_);
     if (ch)
         out.add({0, ch});
 }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "host/utf8_reader.h"
+
 namespace host {
 
 struct PcKey {
@@ -56,12 +58,11 @@ private:
     void count_byte();
 
     State state_ = State::ground;
-    int length_ = 0;         // bytes after ESC [ or ESC O (counted to 2), or of a UTF-8 character
+    int length_ = 0;         // bytes after ESC [ or ESC O (counted to 2)
     int param_ = 0;          // first number of the sequence (0 when none)
     bool first_field_ = true;  // digits still belong to the first number
     bool bad_ = false;       // the sequence can no longer be a key
-    char32_t code_ = 0;      // UTF-8 character being put together
-    int more_ = 0;           // UTF-8 continuation bytes still due
+    Utf8Reader reader_;      // a typed UTF-8 character being put together
 };
 
 }  // namespace host

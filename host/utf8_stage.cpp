@@ -42,52 +42,16 @@ std::size_t Utf8Stage::decode(std::uint8_t* buf, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         std::uint8_t b = buf[i];
         std::uint8_t ch;
-        if (more_ > 0 && continue_char(b, &ch)) {
+        if (reader_.busy() && reader_.add(b, &ch)) {
             if (ch)
                 buf[out++] = ch;
         } else if (b < 0x80) {
             buf[out++] = b == DEL ? BS : b;
         } else {
-            start_char(b);
+            reader_.start(b);  // a byte that cannot begin a character is dropped
         }
     }
     return out;
-}
-
-// A byte that cannot begin a character is dropped.
-void Utf8Stage::start_char(std::uint8_t byte) {
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        more_ = 1;
-        code_ = byte & 0x1F;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        more_ = 2;
-        code_ = byte & 0x0F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        more_ = 3;
-        code_ = byte & 0x07;
-    } else {
-        more_ = 0;
-        return;
-    }
-    length_ = more_;
-}
-
-// False when byte is no continuation: the character is dropped and the
-// byte is taken afresh. Otherwise *ch is the finished character's CP437
-// byte, or 0 while it is unfinished or has no CP437 form.
-bool Utf8Stage::continue_char(std::uint8_t byte, std::uint8_t* ch) {
-    *ch = 0;
-    if ((byte & 0xC0) != 0x80) {
-        more_ = 0;
-        return false;
-    }
-    code_ = code_ << 6 | (byte & 0x3F);
-    if (--more_ > 0)
-        return true;
-    bool overlong = (length_ == 2 && code_ < 0x800) || (length_ == 3 && code_ < 0x10000);
-    if (!overlong)
-        *ch = cp437_from_unicode(code_);
-    return true;
 }
 
 }  // namespace host

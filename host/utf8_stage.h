@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/utf8_reader.h"
+
 namespace host {
 
 class Utf8Stage {
@@ -22,13 +24,8 @@ public:
     std::size_t decode(std::uint8_t* buf, std::size_t n);
 
 private:
-    void start_char(std::uint8_t byte);
-    bool continue_char(std::uint8_t byte, std::uint8_t* ch);
-
     int clear_matched_ = 0;  // how much of ESC [ 2 J has gone by
-    int more_ = 0;           // continuation bytes the character still needs
-    int length_ = 0;         // continuation bytes of the whole character
-    char32_t code_ = 0;
+    Utf8Reader reader_;      // the caller's character being put together
 };
 
 }  // namespace host
