@@ -22,6 +22,9 @@ void set(int fd, long ns) {
 void Alarm::open() {
     if (fd_ < 0)
         fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    timespec tick;  // the coarse clock moves once a tick
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &tick) == 0)
+        tick_us_ = tick.tv_sec * 1000000 + tick.tv_nsec / 1000;
 }
 
 Alarm::~Alarm() {

@@ -21,6 +21,11 @@ public:
     void ring_now();
     // Goes off in `us` microseconds, replacing any deadline set before.
     void ring_in(long us);
+    // The kernel's clock tick. A deadline due before the next tick makes
+    // the kernel reprogram the clock hardware when it is set and again when
+    // it is cancelled, which in a virtual machine costs more than a whole
+    // key echo; one due after the tick rides on it and costs a plain call.
+    long tick_us() const { return tick_us_; }
     // Will not go off until set again.
     void cancel();
     // Sleeps until it goes off (at once when it already has).
@@ -28,6 +33,7 @@ public:
 
 private:
     int fd_ = -1;
+    long tick_us_ = 0;
 };
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "pc/machine.h"
@@ -18,8 +19,12 @@ constexpr int status_wait_ms = 10;
 // How long a hang-up lets output queued before it go out.
 constexpr int hangup_drain_ms = 1000;
 // The latest a byte put into the ring leaves when the door does not send
-// it itself (the door sends from its idle call, so an echo never waits).
+// it itself (the door sends from its idle call, so an echo never waits):
+// 2 ms, or just past the kernel's next clock tick when that is later, so
+// that setting and cancelling the alarm for each echo stays cheap (see
+// Alarm::tick_us; 4.5 ms with a 250 Hz tick).
 constexpr long latency_us = 2000;
+constexpr long past_tick_us = 500;
 // How many bytes wake a sleeping transmitter at once: large writes cost
 // the door's line far fewer system calls than a write a few bytes.
 constexpr std::uint32_t batch_bytes = 16 * 1024;
@@ -200,7 +205,7 @@ void FossilPort::pushed_while_asleep(std::uint32_t nap) {
         alarm_.ring_now();
         bell_ = Bell::rung;
     } else if (bell_ == Bell::quiet) {
-        alarm_.ring_in(latency_us);
+        alarm_.ring_in(std::max(latency_us, alarm_.tick_us() + past_tick_us));
         bell_ = Bell::armed;
     }
 }
