@@ -48,6 +48,16 @@ bool copy(char* dst, std::size_t size, const char* src, std::size_t n) {
     return true;
 }
 
+// The longest host or path taken: as long as a path may be.
+constexpr std::size_t where_max = 4095;
+
+bool copy_where(std::string* where, const char* src, std::size_t n) {
+    if (n == 0 || n > where_max)
+        return false;
+    where->assign(src, n);
+    return true;
+}
+
 // The value after any "telnet:".
 bool parse_kind(const char* v, LineChoice* choice) {
     const char* rest;
@@ -77,16 +87,16 @@ bool parse_kind(const char* v, LineChoice* choice) {
             ++rest;
             len -= 2;
         }
-        return copy(choice->where, sizeof choice->where, rest, len) &&
+        return copy_where(&choice->where, rest, len) &&
                copy(choice->port, sizeof choice->port, colon + 1, std::strlen(colon + 1));
     }
     if (starts(v, "unix:", &rest)) {
         choice->kind = LineChoice::UNIX;
-        return copy(choice->where, sizeof choice->where, rest, std::strlen(rest));
+        return copy_where(&choice->where, rest, std::strlen(rest));
     }
     if (v[0] == '/') {
         choice->kind = LineChoice::DEVICE;
-        return copy(choice->where, sizeof choice->where, v, std::strlen(v));
+        return copy_where(&choice->where, v, std::strlen(v));
     }
     return false;
 }
@@ -144,13 +154,13 @@ std::unique_ptr<pc::Line> make_line(const LineChoice& choice, const char* label)
         line = std::make_unique<FdLine>(label, choice.fd, choice.fd);
         break;
     case LineChoice::TCP:
-        line = std::make_unique<SocketLine>(label, choice.where, choice.port);
+        line = std::make_unique<SocketLine>(label, choice.where.c_str(), choice.port);
         break;
     case LineChoice::UNIX:
-        line = std::make_unique<SocketLine>(label, choice.where, nullptr);
+        line = std::make_unique<SocketLine>(label, choice.where.c_str(), nullptr);
         break;
     case LineChoice::DEVICE:
-        line = std::make_unique<SerialLine>(label, choice.where);
+        line = std::make_unique<SerialLine>(label, choice.where.c_str());
         break;
     case LineChoice::HANDLE:
         return std::make_unique<MissingHandleLine>(label);

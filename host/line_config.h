@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "pc/line.h"
 
@@ -13,7 +14,9 @@ struct LineChoice {
     enum Kind { STDIO, FD, TCP, UNIX, DEVICE, HANDLE, NONE } kind = STDIO;
     bool telnet = false;
     int fd = -1;
-    char where[4096] = "";  // host, socket path or device path
+    // Host, socket path or device path. A string rather than a path-sized
+    // array: every port keeps its choice for the whole run.
+    std::string where;
     char port[32] = "";     // TCP port
     // The caller's terminal (TANDREL_TERMn): CP437 bytes as they are, or
     // translated for UTF-8; AUTO asks a telnet caller, and is CP437 elsewhere.

@@ -15,6 +15,7 @@
 #include "kit/local/window.h"
 #include "kit/supervise.h"
 #include "pc/crt.h"
+#include "pc/machine.h"
 
 const char* const fg_codes[16] = {
     "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m",
@@ -37,21 +38,38 @@ const char local_clear[] = "\x1b[0m\x1b[2J";
 // One formatted text of door_printf holds at most 317 characters.
 constexpr std::size_t PRINTF_SIZE = 318;
 
+// The port that answers this door's transmit requests directly, or null
+// while they must go through the vector (traced, hooked, not open yet).
+pc::FossilPort* direct_port() {
+    return pc::has_machine() ? pc::machine().fossil.direct_port(door.com_port) : nullptr;
+}
+
+// One transmit request for `ch`, answered by `port` when there is one.
+inline bool offer(pc::FossilPort* port, char ch) {
+    auto byte = static_cast<std::uint8_t>(ch);
+    return port ? port->send(byte) != 0 : fossil_transmit(byte) != 0;
+}
+
 // Offers one character to the driver until it takes it. A refusal means a
 // full output buffer; while it lasts the session is still supervised (the
 // carrier, the deadline, the sysop's keys), and an ending door gives the
-// character up once its grace is over.
-inline void send_char(char ch) {
-    while (fossil_transmit(static_cast<std::uint8_t>(ch)) == 0) {
+// character up once its grace is over. Returns the port for the next one.
+inline pc::FossilPort* send_char(pc::FossilPort* port, char ch) {
+    while (!offer(port, ch)) {
         if (!output_held())
-            return;
+            break;
         carrier_check();
+        port = direct_port();
     }
+    return port;
 }
 
-inline void send_text(const char* text) {
+// Every character is still its own transmit request; only who answers it
+// is looked up once a text rather than once a character.
+void send_text(const char* text) {
+    pc::FossilPort* port = direct_port();
     for (; *text; ++text)
-        send_char(*text);
+        port = send_char(port, *text);
 }
 
 void local_stdout(const char* text) { pc::stdout_write(text, std::strlen(text)); }
@@ -70,7 +88,7 @@ void remote_puts(const char* text) {
 void remote_putc(char ch) {
     if (door.baud == 0)
         return;
-    send_char(ch);
+    send_char(direct_port(), ch);
     time_check();
 }
 

@@ -29,9 +29,10 @@ void AnsiConsole::glyph(std::uint8_t ch) {
         row = row < 0 ? 0 : rows - 1;  // a cursor the BIOS put off the screen
     if (static_cast<unsigned>(col) >= static_cast<unsigned>(cols))
         col = col < 0 ? 0 : cols - 1;
+    const std::uint8_t attr = attr_;  // read first: the cell stores could change it, as far as the compiler knows
     std::uint8_t* cell = video_.cells() + (row * cols + col) * 2;
     cell[0] = ch;
-    cell[1] = attr_;
+    cell[1] = attr;
     if (++col == cols) {
         col = 0;
         if (++row == rows) {

@@ -26,8 +26,7 @@ void Dos::interrupt(std::uint8_t vector, Regs& r) {
     // Display output comes first: the window writer sends every character
     // of the local screen this way.
     if (vector == INT_DOS && r.ah == DOS_DISPLAY_OUTPUT) [[likely]] {
-        m_.console.put(r.dl);
-        shown_since_idle_ = true;
+        display(r.dl);
         r.al = r.dl;
         return;
     }
@@ -39,12 +38,16 @@ void Dos::interrupt(std::uint8_t vector, Regs& r) {
         idle();
         break;
     case INT_FAST_CONSOLE:
-        m_.console.put(r.al);
-        shown_since_idle_ = true;
+        display(r.al);
         break;
     default:
         break;
     }
+}
+
+void Dos::display(std::uint8_t ch) {
+    m_.console.put(ch);
+    shown_since_idle_ = true;
 }
 
 void Dos::int21(Regs& r) {

@@ -27,6 +27,9 @@ public:
     bool raw() const { return device_info_ & raw_bit; }
     bool break_checking() const { return break_check_; }
 
+    // One character of console output: INT 29h, and function 02h of INT 21h.
+    void display(std::uint8_t ch);
+
     // INT 21h, INT 28h, INT 29h.
     void interrupt(std::uint8_t vector, Regs& r) override;
 

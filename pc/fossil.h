@@ -9,6 +9,7 @@
 #include "pc/intr.h"
 #include "pc/line.h"
 #include "pc/line_source.h"
+#include "pc/requests.h"
 
 namespace pc {
 
@@ -44,6 +45,16 @@ public:
     bool rx_waiting() const;
     // The descriptors the idle wait watches; returns how many it stored.
     int poll_fds(int* fds, int max) const;
+
+    // The open port DX when this driver answers its transmit requests
+    // directly (see answers_directly), else null. Its send() is function
+    // 0Bh: the door's output loop makes each character's request there.
+    FossilPort* direct_port(std::uint16_t dx) {
+        if (dx >= port_count || !answers_directly(INT_FOSSIL, this))
+            return nullptr;
+        FossilPort* port = ports_[dx].get();
+        return port && port->is_open() ? port : nullptr;
+    }
 
     // 01h-06h, 0Ah-0Ch, 10h, 14h and 1Fh of port DX; a port without a
     // line leaves the registers as they were, as if no driver were loaded.

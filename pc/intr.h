@@ -34,6 +34,14 @@ inline void intr(std::uint8_t vector, Regs& r) {
         d->interrupt(vector, r);
 }
 
+// Whether `device` answers `vector` and nobody sees the requests first: a
+// request to it may then be answered by a direct call, which is what the
+// dispatch would do anyway. Hot loops ask once and make each request so.
+inline bool answers_directly(std::uint8_t vector, const Device* device) {
+    using namespace vector_table;
+    return !trace_fn && vectors[vector] == device;
+}
+
 void set_vector(std::uint8_t vector, Device* device);
 Device* get_vector(std::uint8_t vector);
 

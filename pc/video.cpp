@@ -73,7 +73,7 @@ void Video::interrupt(std::uint8_t, Regs& r) {
     case VIDEO_READ_CURSOR:
         // DH row, DL column, stored as one word: the writer reads them back
         // at once, and two byte stores would stall that read.
-        r.dx = static_cast<std::uint16_t>((row_ & 0xFF) << 8 | (col_ & 0xFF));
+        r.dx = cursor_dx();
         r.cx = 0x0607;  // cursor shape: the usual underline
         break;
     case VIDEO_SCROLL_UP:

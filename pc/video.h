@@ -42,6 +42,10 @@ public:
 
     int cursor_row() const { return row_; }
     int cursor_col() const { return col_; }
+    // Function 03h's DX: the row in DH, the column in DL.
+    std::uint16_t cursor_dx() const {
+        return static_cast<std::uint16_t>((row_ & 0xFF) << 8 | (col_ & 0xFF));
+    }
     void set_cursor(int row, int col) {
         row_ = row;
         col_ = col;

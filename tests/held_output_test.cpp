@@ -23,7 +23,10 @@ const std::string more_than_the_driver_holds = std::string(70'000, 'x') + "end";
 
 constexpr std::uint8_t ALT_X = 0x2D, ALT_H = 0x23, ALT_EQUALS = 0x83;
 
-TEST_F(Session, ACallerWhoStopsReadingForAMinuteLosesNothing) {
+class HeldOutput : public kittest::SessionBothWays {};
+INSTANTIATE_TEST_SUITE_P(Requests, HeldOutput, ::testing::Bool(), kittest::logged_or_direct);
+
+TEST_P(HeldOutput, ACallerWhoStopsReadingForAMinuteLosesNothing) {
     go_on_line(false);
     line.stop_reading(0, 60'000);
     remote_puts(more_than_the_driver_holds.c_str());
@@ -35,7 +38,7 @@ TEST_F(Session, ACallerWhoStopsReadingForAMinuteLosesNothing) {
 // The door must not wait on such a caller past the deadline, nor keep the
 // sysop from ending it: each way ends within the few seconds of grace an
 // ending door gives the caller.
-TEST_F(Session, ACallerWhoNeverReadsCannotHoldTheDoor) {
+TEST_P(HeldOutput, ACallerWhoNeverReadsCannotHoldTheDoor) {
     const auto sending = [] { remote_puts(more_than_the_driver_holds.c_str()); };
     const struct {
         const char* name;

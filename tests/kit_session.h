@@ -65,4 +65,20 @@ protected:
     testpc::ScriptedLine line{m.host};
 };
 
+// A session whose requests are logged (the parameter true) or, as in a
+// real door, answered by direct calls where the machine's own devices answer
+// them: what the caller and the sysop get must not differ. Each test file
+// derives its own suite from it.
+class SessionBothWays : public Session, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        Session::SetUp();
+        m.log_requests(GetParam());
+    }
+};
+
+inline std::string logged_or_direct(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "Logged" : "Direct";
+}
+
 }  // namespace kittest

@@ -41,7 +41,7 @@ TEST(LineConfigTest, EveryWayOfReachingTheCaller) {
         EXPECT_EQ(choice.kind, c.kind) << c.value;
         EXPECT_EQ(choice.telnet, c.telnet) << c.value;
         EXPECT_EQ(choice.fd, c.fd) << c.value;
-        EXPECT_STREQ(choice.where, c.where) << c.value;
+        EXPECT_EQ(choice.where, c.where) << c.value;
         EXPECT_STREQ(choice.port, c.port) << c.value;
     }
 }
@@ -58,6 +58,30 @@ TEST(LineConfigTest, AnythingElseIsAnErrorNamingVariableAndValue) {
         EXPECT_NE(std::string(error).find("TANDREL_COM3=\"" + std::string(value) + "\""),
                   std::string::npos)
             << error;
+    }
+}
+
+// A host or path may be as long as a path can be (4095 characters), and no
+// longer: the lines copy it into buffers of that size.
+TEST(LineConfigTest, AHostOrPathUpToAPathsLength) {
+    const std::string longest(4095, 'x');
+    const struct {
+        std::string value;
+        bool ok;
+    } cases[] = {
+        {"unix:" + longest, true},        {"unix:" + longest + "x", false},
+        {"/" + longest.substr(1), true},  {"/" + longest, false},
+        {"tcp:" + longest + ":23", true}, {"tcp:" + longest + "x:23", false},
+    };
+    for (const auto& c : cases) {
+        LineChoice choice;
+        char error[64];
+        EXPECT_EQ(host::parse_line_choice("TANDREL_COM1", c.value.c_str(), &choice, error, sizeof error),
+                  c.ok)
+            << c.value.size();
+        if (c.ok) {
+            EXPECT_EQ(choice.where.size(), longest.size());
+        }
     }
 }
 

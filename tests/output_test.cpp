@@ -117,7 +117,10 @@ TEST_F(Session, ClsBlanksTheStatusRowsAndPaintsThemAgainAtOnce) {
 
 // ---- Text -----------------------------------------------------------------
 
-TEST_F(Session, TextGoesToTheCallerAsItIsAndToTheWindow) {
+class Text : public kittest::SessionBothWays {};
+INSTANTIATE_TEST_SUITE_P(Requests, Text, ::testing::Bool(), kittest::logged_or_direct);
+
+TEST_P(Text, GoesToTheCallerAsItIsAndToTheWindow) {
     go_on_line(true);
     door_puts("Hello\r\n");
     door_putc('!');
@@ -141,7 +144,7 @@ TEST_F(Session, LocalSessionSendsNothingToTheDriver) {
     EXPECT_TRUE(m.requests(0x14).empty());
 }
 
-TEST_F(Session, NulByteGoesToTheCallerButNotTheWindow) {
+TEST_P(Text, NulByteGoesToTheCallerButNotTheWindow) {
     go_on_line(false);
     door_putc('\0');
     EXPECT_EQ(caller(), std::string(1, '\0'));
@@ -200,18 +203,22 @@ private:
     int refused_ = 0;
 };
 
-TEST_F(Session, RefusedCharactersAreOfferedAgainAfterACarrierCheck) {
+// The driver here takes over from the machine's own, whose port is already
+// open: every character is still its request to the vector.
+TEST_P(Text, RefusedCharactersAreOfferedAgainAfterACarrierCheck) {
+    go_on_line(false);
+    remote_puts("o");
     RefusingDriver driver;
     pc::set_vector(0x14, &driver);
-    door.baud = 2400;
     remote_puts("ab");
+    EXPECT_EQ(caller(), "o");
     EXPECT_EQ(driver.taken, "ab");
     std::vector<std::uint8_t> expected = {0x0B, 0x03, 0x0B, 0x03, 0x0B,
                                           0x0B, 0x03, 0x0B, 0x03, 0x0B};
     EXPECT_EQ(driver.functions, expected);
 }
 
-TEST_F(Session, ARefusingDriverWithoutCarrierEndsTheDoor) {
+TEST_P(Text, ARefusingDriverWithoutCarrierEndsTheDoor) {
     RefusingDriver driver;
     driver.refusals_each = 1'000'000;
     driver.carrier = false;

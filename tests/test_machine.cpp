@@ -177,6 +177,13 @@ TestMachine::~TestMachine() {
     pc::set_intr_trace(nullptr, nullptr);
 }
 
+void TestMachine::log_requests(bool on) {
+    if (on)
+        pc::set_intr_trace(record, this);
+    else
+        pc::set_intr_trace(nullptr, nullptr);
+}
+
 std::string TestMachine::row(int r) const {
     std::string text;
     for (int c = 0; c < pc.video.cols(); ++c)

@@ -123,6 +123,10 @@ public:
     TestMachine();
     ~TestMachine();
 
+    // Whether requests are logged (from the start). Without the log the
+    // devices answer the hot requests by direct calls, as in a real door.
+    void log_requests(bool on);
+
     // A row of the screen as text (CP437 bytes), trailing blanks kept.
     std::string row(int r) const;
     std::uint8_t attr(int r, int c) const { return pc.video.attr_at(r, c); }

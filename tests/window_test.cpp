@@ -46,6 +46,18 @@ protected:
     testpc::TestMachine m;
 };
 
+// What the sysop sees is the same whether the requests are logged or, as in
+// a real door, answered by direct calls.
+class WindowBehaviour : public WindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    WindowBehaviour() { m.log_requests(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, WindowBehaviour, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Logged" : "Direct";
+                         });
+
 TEST_F(WindowTest, TwoLettersAndTheRequestsBehindThem) {
     at(5, 0);
     EXPECT_EQ(win_puts("AB"), 2);
@@ -74,6 +86,22 @@ TEST_F(WindowTest, DisplayOutputWhenFastOutputIsOff) {
     EXPECT_EQ(m.row(0).substr(0, 3), "Hia");
 }
 
+// A program that took the console vector over gets every character, though
+// nobody logs requests: the direct calls are only for the machine's own.
+TEST_F(WindowTest, ADeviceOnTheConsoleVectorGetsEveryCharacterUnlogged) {
+    struct Recorder : pc::Device {
+        std::string got;
+        void interrupt(std::uint8_t, pc::Regs& r) override { got += static_cast<char>(r.al); }
+    } recorder;
+    m.log_requests(false);
+    pc::set_vector(0x29, &recorder);
+    at(5, 0);
+    win_puts("AB");
+    EXPECT_EQ(recorder.got, "AB");
+    EXPECT_EQ(m.row(5), fill(5));
+    pc::set_vector(0x29, &m.pc.dos);
+}
+
 TEST_F(WindowTest, SetAndGetKeepTheLowBytes) {
     std::int16_t left, top, right, bottom;
     win_set(0, 0, 79, 22);
@@ -86,7 +114,7 @@ TEST_F(WindowTest, SetAndGetKeepTheLowBytes) {
 
 // An empty text writes nothing but still clamps; a cursor below the window,
 // however far, scrolls it one line and lands on its bottom row.
-TEST_F(WindowTest, EmptyTextClampsACursorBelowTheWindow) {
+TEST_P(WindowBehaviour, EmptyTextClampsACursorBelowTheWindow) {
     for (int row : {23, 24, 120}) {
         SCOPED_TRACE(row);
         reset();
@@ -103,7 +131,7 @@ TEST_F(WindowTest, EmptyTextClampsACursorBelowTheWindow) {
     expect_status_rows_kept();
 }
 
-TEST_F(WindowTest, CursorLeftOfOrAboveTheWindowIsBroughtIn) {
+TEST_P(WindowBehaviour, CursorLeftOfOrAboveTheWindowIsBroughtIn) {
     win_set(10, 5, 19, 8);
     at(2, 3);
     win_puts("x");
@@ -111,7 +139,7 @@ TEST_F(WindowTest, CursorLeftOfOrAboveTheWindowIsBroughtIn) {
     expect_cursor(5, 11);
 }
 
-TEST_F(WindowTest, TextWrapsAtTheWindowsRightEdge) {
+TEST_P(WindowBehaviour, TextWrapsAtTheWindowsRightEdge) {
     win_set(10, 2, 19, 6);
     at(2, 10);
     EXPECT_EQ(win_puts("0123456789ABCDE"), 15);
@@ -120,7 +148,7 @@ TEST_F(WindowTest, TextWrapsAtTheWindowsRightEdge) {
     expect_cursor(3, 15);
 }
 
-TEST_F(WindowTest, BottomRowScrollsTheWindowInItsBottomLeftAttribute) {
+TEST_P(WindowBehaviour, BottomRowScrollsTheWindowInItsBottomLeftAttribute) {
     win_set(10, 2, 19, 6);
     m.pc.video.put_cell(6, 10, 'g', 0x1E);
     at(6, 15);
@@ -137,7 +165,7 @@ TEST_F(WindowTest, BottomRowScrollsTheWindowInItsBottomLeftAttribute) {
     expect_cursor(6, 10);
 }
 
-TEST_F(WindowTest, StatusRowsNeverMove) {
+TEST_P(WindowBehaviour, StatusRowsNeverMove) {
     at(20, 0);
     for (int i = 0; i < 40; ++i)
         win_puts("a line of text\r\n");
@@ -165,7 +193,7 @@ TEST_F(WindowTest, ClearWindowSequence) {
     EXPECT_EQ(m.row(2).substr(10, 2), "b ");
 }
 
-TEST_F(WindowTest, ClearToTheWindowsEndBlanksARectangle) {
+TEST_P(WindowBehaviour, ClearToTheWindowsEndBlanksARectangle) {
     at(10, 40);
     m.pc.video.put_cell(10, 40, 'k', 0x2A);
     EXPECT_EQ(win_puts("\x1b[2j"), 4);
@@ -178,7 +206,7 @@ TEST_F(WindowTest, ClearToTheWindowsEndBlanksARectangle) {
     expect_cursor(10, 40);
 }
 
-TEST_F(WindowTest, ClearRowSequences) {
+TEST_P(WindowBehaviour, ClearRowSequences) {
     at(10, 40);
     m.pc.video.put_cell(10, 40, 'k', 0x5B);
     EXPECT_EQ(win_puts("\x1b[k"), 3);
@@ -205,7 +233,7 @@ TEST_F(WindowTest, OtherSequencesGoToTheConsoleDriver) {
     EXPECT_EQ(m.row(1), fill(1));   // and on nothing else
 }
 
-TEST_F(WindowTest, ConsoleCursorMovesAreClampedIntoTheWindow) {
+TEST_P(WindowBehaviour, ConsoleCursorMovesAreClampedIntoTheWindow) {
     win_set(10, 2, 19, 6);
     at(3, 12);
     win_puts("\x1b[1;1Hx");

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 
+#include "pc/crt.h"
 #include "pc/intr.h"
+#include "pc/machine.h"
 #include "pc/requests.h"
 
 namespace {
@@ -26,9 +28,30 @@ struct Pos {
     std::uint8_t row, col;
 };
 
+// The devices that answer the two requests each character makes (the
+// cursor read and the console output), while one win_puts runs and they
+// answer directly (see pc::answers_directly); null sends the requests
+// through their vectors.
+pc::Video* direct_video = nullptr;
+pc::Dos* direct_dos = nullptr;
+
+void find_direct_devices() {
+    if (!pc::has_machine())
+        return;
+    pc::Machine& m = pc::machine();
+    if (pc::answers_directly(pc::INT_VIDEO, &m.video))
+        direct_video = &m.video;
+    if (pc::answers_directly(win_fast_output ? pc::INT_FAST_CONSOLE : pc::INT_DOS, &m.dos))
+        direct_dos = &m.dos;
+}
+
 void video(pc::Regs& r) { pc::intr(pc::INT_VIDEO, r); }
 
 Pos cursor_read() {
+    if (direct_video) {
+        std::uint16_t dx = direct_video->cursor_dx();
+        return {static_cast<std::uint8_t>(dx >> 8), static_cast<std::uint8_t>(dx & 0xFF)};
+    }
     pc::Regs r;
     r.ah = pc::VIDEO_READ_CURSOR;
     r.bh = win_page;
@@ -147,6 +170,10 @@ std::size_t erase_sequence(const unsigned char* text, std::size_t i, Pos at) {
 }
 
 void put_char(std::uint8_t ch) {
+    if (direct_dos) {
+        direct_dos->display(ch);
+        return;
+    }
     pc::Regs r;
     if (win_fast_output) {
         r.al = ch;
@@ -181,6 +208,7 @@ std::uint16_t win_puts(const char* text) {
     r.ah = pc::VIDEO_GET_MODE;
     video(r);
     win_page = r.bh;
+    find_direct_devices();
 
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     std::size_t i = 0;
@@ -197,5 +225,7 @@ std::uint16_t win_puts(const char* text) {
             break;
     }
     win_clamp();
+    direct_video = nullptr;
+    direct_dos = nullptr;
     return static_cast<std::uint16_t>(i);
 }
