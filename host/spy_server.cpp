@@ -130,6 +130,7 @@ int SpyServer::poll_fds(pollfd* fds) const {
 }
 
 void SpyServer::after_wait(const pollfd* fds, int n, std::uint64_t now_ms, std::time_t now) {
+    listener_polled_ = n > 0;
     bool ready = std::any_of(fds, fds + n, [](const pollfd& p) { return p.revents != 0; });
     if (ready)
         serve(now_ms, now);
@@ -141,6 +142,10 @@ void SpyServer::serve(std::uint64_t now_ms, std::time_t now) {
     if (listen_fd_ < 0)
         return;
     accept_viewers(now);
+    serve_viewers(now_ms);
+}
+
+void SpyServer::serve_viewers(std::uint64_t now_ms) {
     for (Viewer& v : viewers_)
         if (v.fd >= 0 && !v.attached)
             read_requests(v);
@@ -153,7 +158,13 @@ void SpyServer::screen_touched(std::uint64_t now_ms, std::time_t now) {
     if (listen_fd_ < 0 || now_ms - last_update_ms_ < update_interval_ms)
         return;
     last_update_ms_ = now_ms;
-    serve(now_ms, now);
+    // A door that waits has the listener looked at by each wait; one that
+    // only draws takes new viewers here.
+    if (listener_polled_)
+        listener_polled_ = false;
+    else
+        accept_viewers(now);
+    serve_viewers(now_ms);
 }
 
 void SpyServer::accept_viewers(std::time_t now) {

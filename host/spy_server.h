@@ -86,6 +86,8 @@ private:
     };
 
     void accept_viewers(std::time_t now);
+    // Requests, keys and screens of the viewers already taken.
+    void serve_viewers(std::uint64_t now_ms);
     void welcome(int fd, std::time_t now);
     void read_requests(Viewer& viewer);
     bool read_keys(Viewer& viewer);
@@ -108,6 +110,7 @@ private:
     Viewer viewers_[max_viewers];
     std::uint64_t generation_ = 0;   // counts the screens that differ
     std::uint64_t last_update_ms_ = 0;
+    bool listener_polled_ = false;  // by a wait, since the screen last served
     std::size_t screen_size_ = 0;
     // Read only as far as written (screen_size_), so left unset: a door
     // nobody watches never touches their 32 KB.

@@ -65,12 +65,20 @@ inline pc::FossilPort* send_char(pc::FossilPort* port, char ch) {
 }
 
 // Every character is still its own transmit request; only who answers it
-// is looked up once a text rather than once a character.
-void send_text(const char* text) {
-    pc::FossilPort* port = direct_port();
-    for (; *text; ++text)
-        port = send_char(port, *text);
+// is looked up once a text rather than once a character. A port that
+// answers directly is told where the text ends: an echo leaves there.
+void send_chars(const char* text, std::size_t n) {
+    pc::FossilPort* const first = direct_port();
+    if (first)
+        first->text_begins();
+    pc::FossilPort* port = first;
+    for (std::size_t i = 0; i < n; ++i)
+        port = send_char(port, text[i]);
+    if (first)
+        first->text_ends();
 }
+
+void send_text(const char* text) { send_chars(text, std::strlen(text)); }
 
 void local_stdout(const char* text) { pc::stdout_write(text, std::strlen(text)); }
 
@@ -88,7 +96,7 @@ void remote_puts(const char* text) {
 void remote_putc(char ch) {
     if (door.baud == 0)
         return;
-    send_char(direct_port(), ch);
+    send_chars(&ch, 1);
     time_check();
 }
 

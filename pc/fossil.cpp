@@ -32,7 +32,7 @@ FossilPort* Fossil::port_for(std::uint16_t dx) {
 void Fossil::send_now() {
     for (const auto& port : ports_)
         if (port && port->is_open())
-            port->send_now();
+            port->door_idles();
 }
 
 void Fossil::flush(int ms) {

@@ -204,7 +204,7 @@ void FossilPort::pushed_while_asleep(std::uint32_t nap) {
     if (ring_.queued() >= batch_bytes) {
         alarm_.ring_now();
         bell_ = Bell::rung;
-    } else if (bell_ == Bell::quiet) {
+    } else if (bell_ == Bell::quiet && !in_text_) {
         alarm_.ring_in(std::max(latency_us, alarm_.tick_us() + past_tick_us));
         bell_ = Bell::armed;
     }
@@ -264,6 +264,19 @@ void FossilPort::send_now() {
     }
     writing_.store(false, std::memory_order_release);
     cancel_alarm_if_sent();
+}
+
+void FossilPort::text_ends() {
+    in_text_ = false;
+    std::uint32_t nap = naps_.load();
+    if (!(nap & 1) || ring_.empty())
+        return;
+    if (after_idle_ && ring_.queued() < batch_bytes) {
+        after_idle_ = false;
+        send_now();
+    } else {
+        pushed_while_asleep(nap);
+    }
 }
 
 // A caller who still reads, however slowly, gets everything within `ms`;

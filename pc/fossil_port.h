@@ -66,6 +66,18 @@ public:
     // The door is about to wait: what it has just handed over goes out from
     // its own thread, unless the transmitter is already writing.
     void send_now();
+    // The door's idle call: send_now, and the next text goes out at once.
+    void door_idles() {
+        after_idle_ = true;
+        send_now();
+    }
+    // Around a text that the door hands over by direct requests (see
+    // Fossil::direct_port). Its bytes set no alarm on the way; at its end,
+    // while the transmitter sleeps, the first text since the door's idle
+    // call (an echo, the answer to a key) goes out at once, and a later
+    // one sets the alarm as a byte would.
+    void text_begins() { in_text_ = true; }
+    void text_ends();
     // Waits until what the ring holds has gone out, the line is gone, it
     // has taken nothing for two seconds, or `ms` have passed: the program is
     // ending and the transmitter with it.
@@ -132,6 +144,8 @@ private:
     Bell bell_ = Bell::quiet;
     std::uint32_t bell_nap_ = 0;  // the nap that bell_ is about
     std::uint32_t batch_at_ = 0;  // the ring's count that makes a batch
+    bool in_text_ = false;        // between text_begins and text_ends
+    bool after_idle_ = false;     // no text has gone out at once since the idle call
     std::mutex mutex_;
     std::condition_variable progress_;  // the door waits here for room
     std::atomic<bool> writing_{false};  // someone is taking bytes out of the ring

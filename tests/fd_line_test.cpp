@@ -13,6 +13,8 @@
 
 #include "kit/door.h"
 #include "kit/fossil.h"
+#include "kit/output.h"
+#include "tests/kit_session.h"
 #include "tests/line_helpers.h"
 
 namespace {
@@ -95,6 +97,31 @@ TEST_F(FdLineTest, AnEchoFromTheIdleCallGoesOutOnceAndLaterBytesStillLeave) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     char more;
     EXPECT_EQ(::recv(caller, &more, 1, MSG_DONTWAIT), -1);  // nothing sent twice
+}
+
+// Texts the kit hands the driver directly (nobody logs requests here) leave
+// by themselves: the first after the door's idle call from the door's own
+// thread, a later one when the transmitter's alarm goes off.
+TEST_F(FdLineTest, TextsTheKitHandsOverLeaveWithOrWithoutTheIdleCall) {
+    int door_end, caller;
+    pair(&door_end, &caller);
+    host::FdLine line("test", door_end, door_end);
+    bind(line);
+    kittest::start_session(3600);
+    door.baud = 38400;
+    door.com_port = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        m.fossil.send_now();  // the idle call
+        remote_puts("ab");
+        EXPECT_EQ(read_fd(caller, 2), "ab");
+        remote_putc('c');
+        remote_puts("de");
+        EXPECT_EQ(read_fd(caller, 3), "cde");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(quiet(caller));  // nothing sent twice
+    kittest::reset_kit();
 }
 
 // Output larger than the ring, sent partly by the transmitter and partly

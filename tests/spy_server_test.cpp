@@ -155,6 +155,20 @@ TEST_F(SpyServerTest, AnAttachedViewerGetsTheScreenWhenItChangesAndOnlyThen) {
     EXPECT_TRUE(lister.next().empty()) << "a viewer that did not attach got a screen";
 }
 
+// A door that only draws still takes a viewer who connects after its last
+// wait, within two of the screen's paces.
+TEST_F(SpyServerTest, ADoorThatOnlyDrawsStillTakesNewViewers) {
+    pollfd fds[SpyServer::max_poll_fds];
+    int n = server.poll_fds(fds);
+    server.after_wait(fds, n, ms, now);  // the last wait: nobody yet
+    TestViewer viewer(server.path());
+    for (int pace = 0; pace < 2; ++pace) {
+        ms += SpyServer::update_interval_ms;
+        server.screen_touched(ms, now);
+    }
+    EXPECT_EQ(viewer.next()[0], spy::facts_kind);
+}
+
 TEST_F(SpyServerTest, ViewersKeysReachTheKeyboardInOrderAndNoneIsLost) {
     auto viewer = attached_viewer();
     std::vector<PcKey> keys;
