@@ -104,10 +104,7 @@ bool SpyServer::start(const std::string& folder, uid_t owner, const pc::SessionF
     return true;
 }
 
-int SpyServer::viewer_count() const {
-    return static_cast<int>(std::count_if(std::begin(viewers_), std::end(viewers_),
-                                          [](const Viewer& v) { return v.fd >= 0; }));
-}
+int SpyServer::viewer_count() const { return connected_; }
 
 // Attached viewers are read only while there is room for their keys, so a
 // door with a full keyboard is not woken again and again by them.
@@ -190,6 +187,7 @@ void SpyServer::welcome(int fd, std::time_t now) {
     }
     *slot = Viewer{};
     slot->fd = fd;
+    ++connected_;
     std::uint8_t message[spy::facts_size];
     send_message(fd, message, spy::encode_facts(facts_now(now), message));
 }
@@ -212,6 +210,8 @@ void SpyServer::read_requests(Viewer& viewer) {
 }
 
 void SpyServer::poll_keys() {
+    if (connected_ == 0 && pending_count_ == 0)
+        return;  // the door's every key check comes here: nobody watches
     push_pending();
     if (pending_count_ > 0)
         return;
@@ -259,6 +259,8 @@ bool SpyServer::screen_changed() {
 }
 
 void SpyServer::publish(std::uint64_t now_ms) {
+    if (connected_ == 0)
+        return;
     bool anyone = std::any_of(std::begin(viewers_), std::end(viewers_),
                               [](const Viewer& v) { return v.fd >= 0 && v.attached; });
     if (!anyone)
@@ -288,6 +290,8 @@ void SpyServer::send_screen(Viewer& viewer, std::uint64_t now_ms) {
 }
 
 void SpyServer::drop_stalled(std::uint64_t now_ms) {
+    if (connected_ == 0)
+        return;
     for (Viewer& v : viewers_)
         if (v.fd >= 0 && v.behind && now_ms - v.behind_since >= stall_limit_ms)
             drop(v);
@@ -296,6 +300,7 @@ void SpyServer::drop_stalled(std::uint64_t now_ms) {
 void SpyServer::drop(Viewer& viewer) {
     ::close(viewer.fd);
     viewer = Viewer{};
+    --connected_;
     note_attached();
 }
 
@@ -374,6 +379,7 @@ void SpyServer::finish(const spy::End& end) {
         if (v.fd >= 0) {
             ::close(v.fd);
             v = Viewer{};
+            --connected_;
         }
     ::close(listen_fd_);
     listen_fd_ = -1;

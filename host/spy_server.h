@@ -111,6 +111,7 @@ private:
     std::uint64_t generation_ = 0;   // counts the screens that differ
     std::uint64_t last_update_ms_ = 0;
     bool listener_polled_ = false;  // by a wait, since the screen last served
+    int connected_ = 0;  // viewers_ with a descriptor
     std::size_t screen_size_ = 0;
     // Read only as far as written (screen_size_), so left unset: a door
     // nobody watches never touches their 32 KB.
