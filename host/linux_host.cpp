@@ -75,7 +75,7 @@ void LinuxHost::sleep_seconds(unsigned seconds) {
 // hang-ups) and, when keys are watched, the sysop's keyboard and the spy's
 // viewers, to the earliest deadline. A wait for a clock second ends once
 // time() shows it.
-void LinuxHost::wait(const pc::Wait& what) {
+bool LinuxHost::wait(const pc::Wait& what) {
     start_spy();
     start_sysop(false);
     sysop_.going_idle(monotonic_ms());
@@ -91,16 +91,19 @@ void LinuxHost::wait(const pc::Wait& what) {
     int spy_first = n;
     if (what.keys)
         n += spy_.poll_fds(fds + n);
+    bool quiet = false;  // a poll has run out its time
     for (;;) {
         std::int64_t ns = wait_ns(what);
         if (ns == 0)
             break;
         timespec timeout = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-        if (::ppoll(fds, static_cast<nfds_t>(n), ns < 0 ? nullptr : &timeout, nullptr) != 0)
+        quiet = ::ppoll(fds, static_cast<nfds_t>(n), ns < 0 ? nullptr : &timeout, nullptr) == 0;
+        if (!quiet)
             break;  // input, a hang-up, or a signal
     }
     if (what.keys)
         spy_.after_wait(fds + spy_first, n - spy_first, monotonic_ms(), time_now());
+    return quiet;
 }
 
 // Nanoseconds to the wait's earliest deadline: 0 once one has come, -1 when

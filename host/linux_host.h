@@ -17,7 +17,7 @@ public:
     std::uint64_t monotonic_ms() override;
     std::uint64_t monotonic_us() override;
     void sleep_seconds(unsigned seconds) override;
-    void wait(const pc::Wait& what) override;
+    bool wait(const pc::Wait& what) override;
     void poll_keyboard() override;
     void screen_touched() override;
     void stdout_written(const char* text, std::size_t n) override;

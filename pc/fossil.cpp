@@ -35,6 +35,12 @@ void Fossil::send_now() {
             port->door_idles();
 }
 
+void Fossil::lines_quiet() {
+    for (const auto& port : ports_)
+        if (port && port->is_open())
+            port->line_quiet();
+}
+
 void Fossil::flush(int ms) {
     for (const auto& port : ports_)
         if (port && port->is_open())

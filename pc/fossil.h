@@ -34,6 +34,8 @@ public:
 
     // The door is about to wait: every port sends what it can at once.
     void send_now();
+    // The host's wait has just found nothing to read on the lines.
+    void lines_quiet();
     // Lets every port's transmitter send what it holds before the program
     // ends, waiting `ms` at most for each, and less for a line that has
     // stopped taking any.

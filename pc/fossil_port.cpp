@@ -302,6 +302,10 @@ void FossilPort::flush(int ms) {
 }
 
 void FossilPort::fill_rx() {
+    if (quiet_) {  // just looked at by the wait: bytes since are read next time
+        quiet_ = false;
+        return;
+    }
     if (hung_up_ || rx_count_ == rx_capacity)
         return;
     unsigned tail = (rx_head_ + rx_count_) % rx_capacity;

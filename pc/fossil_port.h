@@ -84,6 +84,9 @@ public:
     void flush(int ms);
 
     bool rx_waiting() const { return rx_count_ > 0; }
+    // The wait has just found nothing to read: the next look at the line
+    // takes that answer instead of asking the line again.
+    void line_quiet() { quiet_ = true; }
     // How many bytes the door has handed over so far (wraps).
     std::uint32_t accepted() const { return ring_.pushed(); }
     bool carrier();
@@ -145,6 +148,7 @@ private:
     std::uint32_t bell_nap_ = 0;  // the nap that bell_ is about
     std::uint32_t batch_at_ = 0;  // the ring's count that makes a batch
     bool in_text_ = false;        // between text_begins and text_ends
+    bool quiet_ = false;          // see line_quiet
     bool after_idle_ = false;     // no text has gone out at once since the idle call
     std::mutex mutex_;
     std::condition_variable progress_;  // the door waits here for room

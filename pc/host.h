@@ -32,8 +32,10 @@ public:
 
     // The one wait: sleeps until something `what` watches may have
     // happened. What the PC already holds (a key in the BIOS buffer, a byte
-    // in a receive ring) is the caller's to look at first.
-    virtual void wait(const Wait& what) = 0;
+    // in a receive ring) is the caller's to look at first. True when it
+    // looked and its deadline passed with nothing it watches come: the
+    // caller lines had nothing to read then.
+    virtual bool wait(const Wait& what) = 0;
     // Moves keys the sysop has typed into the BIOS buffer, without waiting.
     virtual void poll_keyboard() {}
 

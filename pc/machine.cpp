@@ -34,7 +34,8 @@ void Machine::wait(const Wait& what) {
     if ((what.keys && keyboard.has_key()) || (what.caller_bytes && fossil.rx_waiting()))
         return;
     fossil.send_now();  // what the program handed over goes before it sleeps
-    host.wait(what);
+    if (host.wait(what) && what.caller_bytes)
+        fossil.lines_quiet();
 }
 
 void Machine::wait_for_input(bool keys, bool caller_bytes) {

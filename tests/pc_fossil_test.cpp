@@ -135,4 +135,18 @@ TEST_F(PcFossilTest, WhatTheIdleWaitSees) {
     EXPECT_EQ(m.pc.fossil.poll_fds(fds, 8), 0);  // a scripted line has none
 }
 
+// After a wait that found the lines quiet, the next look takes that answer
+// without asking the line; a byte that came meanwhile is read at the look
+// after it, and carrier is still the line's own.
+TEST_F(PcFossilTest, AQuietWaitAnswersTheNextLookOnly) {
+    fossil(0x03);  // the port opens
+    line.send("k");
+    m.pc.fossil.lines_quiet();
+    pc::Regs r = fossil(0x03);
+    EXPECT_EQ(r.ah & 0x01, 0);
+    EXPECT_EQ(r.al & 0x80, 0x80);
+    EXPECT_EQ(fossil(0x03).ah & 0x01, 0x01);
+    EXPECT_EQ(fossil(0x02).al, 'k');
+}
+
 }  // namespace

@@ -32,12 +32,12 @@ std::time_t TestHost::time_now() {
 // scripted key or caller's byte, a change of carrier, or its deadline. Like
 // a poll on the caller's line, a wait for bytes returns at once while a
 // caller's byte is there to be read.
-void TestHost::wait(const pc::Wait& what) {
+bool TestHost::wait(const pc::Wait& what) {
     ++waits;
     if (what.caller_bytes)
         for (ScriptedLine* line : lines)
             if (line && line->rx_due())
-                return;
+                return false;
     std::uint64_t until = UINT64_MAX;
     if (what.second != 0)
         until = static_cast<std::uint64_t>(std::max<std::time_t>(what.second - epoch, 0)) * 1000;
@@ -48,6 +48,7 @@ void TestHost::wait(const pc::Wait& what) {
         until = next;
     if (until != UINT64_MAX && until > ms)
         advance_ms(until - ms);
+    return false;  // the scripted lines are read at every look
 }
 
 std::uint64_t TestHost::monotonic_ms() {

@@ -50,7 +50,7 @@ public:
     std::uint64_t monotonic_ms() override;
     std::uint64_t monotonic_us() override { return ms * 1000; }
     void sleep_seconds(unsigned seconds) override;
-    void wait(const pc::Wait& what) override;
+    bool wait(const pc::Wait& what) override;
     void poll_keyboard() override;
     void stdout_written(const char* text, std::size_t n) override { out.append(text, n); }
     void stdout_moved() override { ++stdout_moves; }
