@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/hangup_signal.h"
 #include "host/lines.h"
 #include "host/spy_folder.h"
 #include "pc/machine.h"
@@ -103,7 +104,9 @@ bool LinuxHost::wait(const pc::Wait& what) {
     }
     if (what.keys)
         spy_.after_wait(fds + spy_first, n - spy_first, monotonic_ms(), time_now());
-    return quiet;
+    // A hang-up signal that came before the poll woke nobody: only reading
+    // the line finds it.
+    return quiet && !hangup_signalled();
 }
 
 // Nanoseconds to the wait's earliest deadline: 0 once one has come, -1 when

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <thread>
 
+#include "host/hangup_signal.h"
 #include "pc/machine.h"
 
 namespace {
@@ -80,6 +81,23 @@ TEST(LinuxHostTest, AWaitForTheMonotonicClockEndsOnTime) {
     what.until_ms = host.monotonic_ms() + 30;
     host.wait(what);
     EXPECT_GE(host.monotonic_ms(), what.until_ms);
+}
+
+// A hang-up signal that came before the wait is found by reading the line,
+// so such a wait never reports the lines quiet.
+TEST(LinuxHostDeathTest, AWaitAfterAHangupSignalIsNeverQuiet) {
+    EXPECT_EXIT(
+        {
+            host::LinuxHost host;
+            pc::Machine machine(host);
+            host::watch_hangup_signal();
+            raise(SIGHUP);
+            pc::Wait what;
+            what.caller_bytes = true;
+            what.until_ms = host.monotonic_ms() + 20;
+            std::_Exit(host.wait(what) ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
