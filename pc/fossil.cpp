@@ -31,19 +31,20 @@ FossilPort* Fossil::port_for(std::uint16_t dx) {
 
 void Fossil::send_now() {
     for (const auto& port : ports_)
-        if (port && port->is_open())
+        if (port && port->poll_fd() >= 0)
             port->door_idles();
 }
 
+// Only ports whose line the wait watched: one without a descriptor is read.
 void Fossil::lines_quiet() {
     for (const auto& port : ports_)
-        if (port && port->is_open())
+        if (port && port->poll_fd() >= 0)
             port->line_quiet();
 }
 
 void Fossil::flush(int ms) {
     for (const auto& port : ports_)
-        if (port && port->is_open())
+        if (port && port->poll_fd() >= 0)
             port->flush(ms);
 }
 

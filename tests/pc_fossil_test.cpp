@@ -135,18 +135,27 @@ TEST_F(PcFossilTest, WhatTheIdleWaitSees) {
     EXPECT_EQ(m.pc.fossil.poll_fds(fds, 8), 0);  // a scripted line has none
 }
 
-// After a wait that found the lines quiet, the next look takes that answer
-// without asking the line; a byte that came meanwhile is read at the look
-// after it, and carrier is still the line's own.
+// After a wait that found the lines quiet, the next look at a line the
+// wait watched takes that answer without asking the line; a byte that came
+// meanwhile is read at the look after it, and carrier is still the line's
+// own. A line the wait could not watch (no descriptor) is read at once.
 TEST_F(PcFossilTest, AQuietWaitAnswersTheNextLookOnly) {
-    fossil(0x03);  // the port opens
-    line.send("k");
+    struct WatchedLine : testpc::ScriptedLine {
+        using ScriptedLine::ScriptedLine;
+        int poll_fd() const override { return 0; }
+    } watched{m.host};
+    m.pc.fossil.attach(1, &watched);
+    fossil(0x03, 0, 0);  // the ports open
+    fossil(0x03, 0, 1);
+    line.send("u");
+    watched.send("k");
     m.pc.fossil.lines_quiet();
-    pc::Regs r = fossil(0x03);
+    EXPECT_EQ(fossil(0x03, 0, 0).ah & 0x01, 0x01);
+    pc::Regs r = fossil(0x03, 0, 1);
     EXPECT_EQ(r.ah & 0x01, 0);
     EXPECT_EQ(r.al & 0x80, 0x80);
-    EXPECT_EQ(fossil(0x03).ah & 0x01, 0x01);
-    EXPECT_EQ(fossil(0x02).al, 'k');
+    EXPECT_EQ(fossil(0x03, 0, 1).ah & 0x01, 0x01);
+    EXPECT_EQ(fossil(0x02, 0, 1).al, 'k');
 }
 
 }  // namespace
