@@ -31,7 +31,7 @@ FossilPort* Fossil::port_for(std::uint16_t dx) {
 
 void Fossil::send_now() {
     for (const auto& port : ports_)
-        if (port && port->poll_fd() >= 0)
+        if (port && port->is_open())
             port->door_idles();
 }
 
@@ -44,7 +44,7 @@ void Fossil::lines_quiet() {
 
 void Fossil::flush(int ms) {
     for (const auto& port : ports_)
-        if (port && port->poll_fd() >= 0)
+        if (port && port->is_open())
             port->flush(ms);
 }
 
