@@ -160,6 +160,30 @@ TEST_F(FdLineTest, TheLowestFreeDescriptorIsNotOpenForTheLine) {
     testing::internal::GetCapturedStderr();
 }
 
+// A caller whose input has ended still gets what the door sent last: the
+// exit's flush drains a port whose carrier is gone before the port goes.
+TEST(FdLineExitTest, ACallerWhoseInputEndedGetsTheLastOutput) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    host::FdLine line("test", sv[0], sv[0]);
+    {
+        QuickHost h;
+        pc::Machine m{h};
+        m.fossil.attach(0, &line, pc::Fossil::Transmit::thread);
+        ASSERT_EQ(fossil(0x04).ax, 0x1954);
+        ::shutdown(sv[1], SHUT_WR);
+        for (int look = 0; look < 1000 && carrier(); ++look) {
+        }
+        ASSERT_FALSE(carrier());
+        send("bye");
+        m.fossil.flush(1000);
+        m.fossil.attach(0, nullptr);
+    }
+    EXPECT_EQ(read_fd(sv[1], 3), "bye");
+    ::close(sv[0]);
+    ::close(sv[1]);
+}
+
 TEST_F(FdLineTest, StatusShowsOutputEmptyOnlyOnceWritten) {
     int door_end, caller;
     pair(&door_end, &caller);
