@@ -13,10 +13,10 @@
 namespace host {
 
 TelnetLine::TelnetLine(std::unique_ptr<pc::Line> inner, bool ask_terminal_type)
-    : inner_(std::move(inner)), ask_terminal_type_(ask_terminal_type) {}
+    : LayeredLine(std::move(inner)), ask_terminal_type_(ask_terminal_type) {}
 
 bool TelnetLine::open() {
-    if (!inner_->open())
+    if (!inner().open())
         return false;
     {
         std::lock_guard<std::mutex> lock(replies_mutex_);
@@ -36,7 +36,7 @@ bool TelnetLine::open() {
 void TelnetLine::await_terminal_type() {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(terminal_type_wait_ms);
-    const int fd = inner_->poll_fd();
+    const int fd = inner().poll_fd();
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(replies_mutex_);
@@ -69,7 +69,7 @@ long TelnetLine::read(std::uint8_t* buf, std::size_t n) {
 }
 
 long TelnetLine::receive(std::uint8_t* buf, std::size_t n) {
-    long got = inner_->read(buf, n);
+    long got = inner().read(buf, n);
     std::size_t data = 0;
     if (got > 0) {
         std::lock_guard<std::mutex> lock(replies_mutex_);
@@ -93,30 +93,26 @@ long TelnetLine::write_now(const std::uint8_t* buf, std::size_t n) {
     return send(buf, n, &pc::Line::write_now);
 }
 
-long TelnetLine::send(const std::uint8_t* buf, std::size_t n, Put put) {
+long TelnetLine::send(const std::uint8_t* buf, std::size_t n, Put how) {
     std::lock_guard<std::mutex> lock(write_mutex_);
     if (out_done_ == out_len_) {
-        int sent = send_replies(put);
+        int sent = send_replies(how);
         if (sent <= 0)
             return sent;
         pending_src_ = std::min(n, chunk);
         out_len_ = TelnetCodec::encode(buf, pending_src_, out_);
         out_done_ = 0;
     }
-    while (out_done_ < out_len_) {
-        long done = (inner_.get()->*put)(out_ + out_done_, out_len_ - out_done_);
-        if (done <= 0)
-            return done;
-        out_done_ += static_cast<std::size_t>(done);
-    }
+    if (long sent = put_rest(how, out_, out_len_, &out_done_); sent <= 0)
+        return sent;
     if (replies_owed_)
-        send_replies(put);
+        send_replies(how);
     return static_cast<long>(pending_src_);
 }
 
 // With write_mutex_ held: 1 once every answer has gone, 0 when the line
 // is slow, -1 when it is gone.
-int TelnetLine::send_replies(Put put) {
+int TelnetLine::send_replies(Put how) {
     for (;;) {
         std::uint8_t copy[256];
         std::size_t n;
@@ -130,7 +126,7 @@ int TelnetLine::send_replies(Put put) {
         }
         if (n == 0)
             return 1;
-        long done = (inner_.get()->*put)(copy, n);
+        long done = put(how, copy, n);
         if (done <= 0)
             return static_cast<int>(done);
         std::lock_guard<std::mutex> lock(replies_mutex_);

@@ -6,12 +6,13 @@
 #include <memory>
 #include <mutex>
 
+#include "host/layered_line.h"
 #include "host/telnet_codec.h"
 #include "pc/line.h"
 
 namespace host {
 
-class TelnetLine : public pc::Line {
+class TelnetLine : public LayeredLine {
 public:
     // How long opening waits for the caller's terminal type, when asked.
     static constexpr int terminal_type_wait_ms = 2000;
@@ -25,11 +26,7 @@ public:
     long read(std::uint8_t* buf, std::size_t n) override;
     long write(const std::uint8_t* buf, std::size_t n) override;
     long write_now(const std::uint8_t* buf, std::size_t n) override;
-    bool carrier() override { return inner_->carrier(); }
-    void hang_up() override { inner_->hang_up(); }
-    int poll_fd() const override { return inner_->poll_fd(); }
 
-    pc::Line& inner() const { return *inner_; }
     // The type the caller named when asked ("" when none, or not asked);
     // final once open() has returned.
     const char* terminal_type() const { return terminal_type_; }
@@ -37,16 +34,12 @@ public:
 private:
     static constexpr std::size_t chunk = 8192;
 
-    // Line::write or Line::write_now of the line below.
-    using Put = long (pc::Line::*)(const std::uint8_t*, std::size_t);
-
     long receive(std::uint8_t* buf, std::size_t n);
     void await_terminal_type();
-    long send(const std::uint8_t* buf, std::size_t n, Put put);
-    int send_replies(Put put);
+    long send(const std::uint8_t* buf, std::size_t n, Put how);
+    int send_replies(Put how);
     void try_send_replies();
 
-    std::unique_ptr<pc::Line> inner_;
     bool ask_terminal_type_;
     char terminal_type_[41] = "";
     // Data that came while opening waited for the terminal type.

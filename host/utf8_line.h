@@ -7,13 +7,14 @@
 #include <memory>
 #include <mutex>
 
+#include "host/layered_line.h"
 #include "host/telnet_line.h"
 #include "host/utf8_stage.h"
 #include "pc/line.h"
 
 namespace host {
 
-class Utf8Line : public pc::Line {
+class Utf8Line : public LayeredLine {
 public:
     // by_type: the telnet line below whose caller's type decides; null
     // translates always.
@@ -23,21 +24,15 @@ public:
     long read(std::uint8_t* buf, std::size_t n) override;
     long write(const std::uint8_t* buf, std::size_t n) override;
     long write_now(const std::uint8_t* buf, std::size_t n) override;
-    bool carrier() override { return inner_->carrier(); }
-    void hang_up() override { inner_->hang_up(); }
-    int poll_fd() const override { return inner_->poll_fd(); }
 
-    pc::Line& inner() const { return *inner_; }
     // Translating: decided when the line opens.
     bool translating() const { return on_; }
 
 private:
     static constexpr std::size_t chunk = 4096;
 
-    using Put = long (pc::Line::*)(const std::uint8_t*, std::size_t);
-    long send(const std::uint8_t* buf, std::size_t n, Put put);
+    long send(const std::uint8_t* buf, std::size_t n, Put how);
 
-    std::unique_ptr<pc::Line> inner_;
     const TelnetLine* by_type_;
     bool on_;
     Utf8Stage stage_;       // its output side is kept under write_mutex_

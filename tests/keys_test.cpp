@@ -11,6 +11,7 @@
 #include "kit/local/window.h"
 #include "kit/output.h"
 #include "pc/crt.h"
+#include "tests/byte_string.h"
 #include "tests/case_name.h"
 #include "tests/kit_session.h"
 #include "tests/test_machine.h"
@@ -68,12 +69,7 @@ protected:
     testpc::ScriptedLine line{m.host};
 };
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list)
-        s += static_cast<char>(b);
-    return s;
-}
+using testbytes::bytes;
 
 // A caller's bytes, all arriving together, and the keys they give.
 struct SequenceCase {

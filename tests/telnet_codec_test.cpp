@@ -6,17 +6,14 @@
 
 #include <string>
 
+#include "tests/byte_string.h"
+
 namespace {
 
 using namespace host::telnet;
 using namespace std::string_literals;
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list)
-        s += static_cast<char>(b);
-    return s;
-}
+using testbytes::bytes;
 
 // Decodes `in` in pieces of `step` bytes; returns the data.
 std::string decode(host::TelnetCodec& codec, const std::string& in, std::size_t step) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/fd_line.h"
+#include "tests/byte_string.h"
 #include "tests/line_helpers.h"
 
 namespace {
@@ -15,12 +16,7 @@ namespace {
 using namespace linetest;
 using namespace host::telnet;
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list)
-        s += static_cast<char>(b);
-    return s;
-}
+using testbytes::bytes;
 
 class TelnetLineTest : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "host/line_config.h"
 #include "host/telnet_codec.h"
 #include "kit/keys.h"
+#include "tests/byte_string.h"
 #include "tests/kit_session.h"
 #include "tests/line_helpers.h"
 
@@ -22,12 +23,7 @@ namespace {
 using namespace linetest;
 using namespace host::telnet;
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list)
-        s += static_cast<char>(b);
-    return s;
-}
+using testbytes::bytes;
 
 const std::string offers = bytes({IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA});
 const std::string ask_type = bytes({IAC, DO, OPT_TTYPE});
