@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/fd_line.h"
+#include "host/line/fd_line.h"
 #include "kit/door.h"
 
 namespace bench {

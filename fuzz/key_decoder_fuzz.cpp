@@ -1,7 +1,7 @@
 // The sysop key decoder: any bytes from the terminal, with the escape wait
 // running out wherever the input says (FF 00; FF FF is the byte FF).
 #include "fuzz/fuzz_targets.h"
-#include "host/key_decoder.h"
+#include "host/sysop/key_decoder.h"
 
 int fuzz_key_decoder(const std::uint8_t* data, std::size_t size) {
     host::KeyDecoder decoder;

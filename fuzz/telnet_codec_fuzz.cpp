@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/fuzz_targets.h"
-#include "host/telnet_codec.h"
+#include "host/line/telnet_codec.h"
 
 namespace {
 

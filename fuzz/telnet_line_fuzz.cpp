@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_targets.h"
-#include "host/telnet_line.h"
+#include "host/line/telnet_line.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/lines.h"
+#include "host/line/lines.h"
 #include "host/linux_host.h"
-#include "host/spy_server.h"
-#include "host/terminal_modes.h"
+#include "host/spy/spy_server.h"
+#include "host/line/terminal_modes.h"
 #include "pc/machine.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/hangup_signal.h"
-#include "host/lines.h"
-#include "host/spy_folder.h"
+#include "host/line/hangup_signal.h"
+#include "host/line/lines.h"
+#include "host/spy/spy_folder.h"
 #include "pc/machine.h"
 #include "pc/session_facts.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/spy_server.h"
-#include "host/sysop_console.h"
+#include "host/spy/spy_server.h"
+#include "host/sysop/sysop_console.h"
 #include "pc/host.h"
 
 namespace host {

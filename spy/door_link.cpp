@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/peer_check.h"
+#include "host/spy/peer_check.h"
 
 namespace spy_tool {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "host/cp437.h"
-#include "host/spy_folder.h"
+#include "host/spy/spy_folder.h"
 #include "spy/door_link.h"
 
 namespace spy_tool {

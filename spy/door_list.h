@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/spy_protocol.h"
+#include "host/spy/spy_protocol.h"
 
 namespace spy_tool {
 

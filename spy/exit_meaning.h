@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/spy_protocol.h"
+#include "host/spy/spy_protocol.h"
 
 namespace spy_tool {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/spy_folder.h"
-#include "host/spy_protocol.h"
+#include "host/spy/spy_folder.h"
+#include "host/spy/spy_protocol.h"
 #include "spy/door_link.h"
 #include "spy/door_list.h"
 #include "spy/viewer.h"

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "host/spy_protocol.h"
-#include "host/sysop_console.h"
+#include "host/spy/spy_protocol.h"
+#include "host/sysop/sysop_console.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
 #include "spy/door_link.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/key_decoder.h"
+#include "host/sysop/key_decoder.h"
 
 namespace spy_tool {
 

@@ -13,7 +13,7 @@
 #include <atomic>
 #include <thread>
 
-#include "host/spy_server.h"
+#include "host/spy/spy_server.h"
 #include "tests/door_process.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Caller lines over descriptors, through the FOSSIL driver and its
 // transmitter: socket pairs, pipes, a pseudo-terminal, hang-ups.
-#include "host/fd_line.h"
+#include "host/line/fd_line.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

@@ -1,5 +1,5 @@
 // The sysop terminal's key decoder, driven by what real terminals send.
-#include "host/key_decoder.h"
+#include "host/sysop/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Reading TANDREL_COMn values.
-#include "host/line_config.h"
+#include "host/line/line_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Binding the FOSSIL ports to the lines the environment names.
-#include "host/lines.h"
+#include "host/line/lines.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

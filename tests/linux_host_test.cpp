@@ -10,7 +10,7 @@
 #include <atomic>
 #include <thread>
 
-#include "host/hangup_signal.h"
+#include "host/line/hangup_signal.h"
 #include "pc/machine.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Who may watch a door, and the kernel's word on who is at a socket's end.
-#include "host/peer_check.h"
+#include "host/spy/peer_check.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -1,5 +1,5 @@
 // The copy of the door's standard output that goes to the BBS's log.
-#include "host/plain_text.h"
+#include "host/sysop/plain_text.h"
 
 #include <gtest/gtest.h>
 

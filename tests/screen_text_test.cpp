@@ -1,6 +1,6 @@
 // The local screen written out as text: the dump, and the coloured copy
 // left in the sysop's terminal.
-#include "host/screen_text.h"
+#include "host/sysop/screen_text.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>

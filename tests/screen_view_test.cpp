@@ -1,6 +1,6 @@
 // The sysop's view drawn into a pseudo-terminal, read back as the bytes a
 // terminal would get.
-#include "host/screen_view.h"
+#include "host/sysop/screen_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A device path as a serial line, with a pseudo-terminal standing in for
 // the port (it has no modem lines, so carrier is "open").
-#include "host/serial_line.h"
+#include "host/line/serial_line.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

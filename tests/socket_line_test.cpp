@@ -1,5 +1,5 @@
 // Connecting back to a BBS that listens on a TCP port or a Unix socket.
-#include "host/socket_line.h"
+#include "host/line/socket_line.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

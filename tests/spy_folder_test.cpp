@@ -1,6 +1,6 @@
 // The spy sockets' folder: where it is, which folders are refused, and the
 // sockets' names.
-#include "host/spy_folder.h"
+#include "host/spy/spy_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

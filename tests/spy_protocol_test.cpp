@@ -1,6 +1,6 @@
 // The spy messages: what is written is read back the same, and what does
 // not fit a layout is refused.
-#include "host/spy_protocol.h"
+#include "host/spy/spy_protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The door's spy socket, driven from the test's own viewers on the same
 // thread: what each is told, what reaches the keyboard, and that no viewer
 // can make the door wait.
-#include "host/spy_server.h"
+#include "host/spy/spy_server.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -1,6 +1,6 @@
 // The sysop's side as a whole: a terminal found or not, keys from it, the
 // headless copy of standard output, the screen dump, the terminal given back.
-#include "host/sysop_console.h"
+#include "host/sysop/sysop_console.h"
 
 #include <gtest/gtest.h>
 

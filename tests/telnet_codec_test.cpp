@@ -1,6 +1,6 @@
 // The telnet state machine: data, escapes, negotiation and its answers,
 // commands cut anywhere, and input that never ends a command.
-#include "host/telnet_codec.h"
+#include "host/line/telnet_codec.h"
 
 #include <gtest/gtest.h>
 

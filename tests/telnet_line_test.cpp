@@ -1,13 +1,13 @@
 // Telnet over a real socket through the driver: the opening offers, data
 // escaped both ways, answers to negotiation, and hostile input.
-#include "host/telnet_line.h"
+#include "host/line/telnet_line.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
 #include <thread>
 
-#include "host/fd_line.h"
+#include "host/line/fd_line.h"
 #include "tests/byte_string.h"
 #include "tests/line_helpers.h"
 

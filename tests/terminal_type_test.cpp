@@ -1,5 +1,5 @@
 // Which terminal types get UTF-8.
-#include "host/terminal_type.h"
+#include "host/line/terminal_type.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The translating stage on real caller lines: chosen per port or by a
 // telnet caller's terminal type before the first byte goes out, half-taken
 // writes finished without loss, and a key reaching the door as CP437.
-#include "host/utf8_line.h"
+#include "host/line/utf8_line.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "host/fd_line.h"
-#include "host/line_config.h"
-#include "host/telnet_codec.h"
+#include "host/line/fd_line.h"
+#include "host/line/line_config.h"
+#include "host/line/telnet_codec.h"
 #include "kit/keys.h"
 #include "tests/byte_string.h"
 #include "tests/kit_session.h"

@@ -1,5 +1,5 @@
 // The CP437 / UTF-8 translation for callers on xterm-like terminals.
-#include "host/utf8_stage.h"
+#include "host/line/utf8_stage.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/spy_protocol.h"
+#include "host/spy/spy_protocol.h"
 #include "pseudo_terminal.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The part of an 80 x 25 screen that a terminal shows: all of it when it is
 // large enough; else the status rows at the bottom and the cursor's part
 // above them.
-#include "host/viewport.h"
+#include "host/sysop/viewport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Caller lines over descriptors.
-#include "host/fd_line.h"
+#include "host/line/fd_line.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "host/hangup_signal.h"
-#include "host/terminal_modes.h"
+#include "host/line/hangup_signal.h"
+#include "host/line/terminal_modes.h"
 
 namespace host {
 

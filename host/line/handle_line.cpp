@@ -1,12 +1,12 @@
 // Lines over the descriptor a DOOR32.SYS names.
-#include "host/handle_line.h"
+#include "host/line/handle_line.h"
 
 #include <fcntl.h>
 
 #include <cstdio>
 
-#include "host/fd_line.h"
-#include "host/telnet_line.h"
+#include "host/line/fd_line.h"
+#include "host/line/telnet_line.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "host/line_config.h"
+#include "host/line/line_config.h"
 #include "pc/line.h"
 
 namespace host {

@@ -1,5 +1,5 @@
 // The SIGHUP handler.
-#include "host/hangup_signal.h"
+#include "host/line/hangup_signal.h"
 
 #include <signal.h>
 

@@ -1,5 +1,5 @@
 // Caller line settings.
-#include "host/line_config.h"
+#include "host/line/line_config.h"
 
 #include <unistd.h>
 
@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/fd_line.h"
-#include "host/handle_line.h"
-#include "host/serial_line.h"
-#include "host/socket_line.h"
-#include "host/telnet_line.h"
-#include "host/utf8_line.h"
+#include "host/line/fd_line.h"
+#include "host/line/handle_line.h"
+#include "host/line/serial_line.h"
+#include "host/line/socket_line.h"
+#include "host/line/telnet_line.h"
+#include "host/line/utf8_line.h"
 
 namespace host {
 

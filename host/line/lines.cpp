@@ -1,16 +1,16 @@
 // Choosing and binding the caller lines.
-#include "host/lines.h"
+#include "host/line/lines.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-#include "host/fd_line.h"
-#include "host/handle_line.h"
-#include "host/line_config.h"
-#include "host/telnet_line.h"
-#include "host/terminal_modes.h"
-#include "host/utf8_line.h"
+#include "host/line/fd_line.h"
+#include "host/line/handle_line.h"
+#include "host/line/line_config.h"
+#include "host/line/telnet_line.h"
+#include "host/line/terminal_modes.h"
+#include "host/line/utf8_line.h"
 
 namespace host {
 

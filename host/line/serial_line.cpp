@@ -1,5 +1,5 @@
 // Serial ports.
-#include "host/serial_line.h"
+#include "host/line/serial_line.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/terminal_modes.h"
+#include "host/line/terminal_modes.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 // already has, carrier from DCD, hang-up by dropping DTR.
 #pragma once
 
-#include "host/fd_line.h"
+#include "host/line/fd_line.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // Connecting back to a listening BBS.
-#include "host/socket_line.h"
+#include "host/line/socket_line.h"
 
 #include <errno.h>
 #include <netdb.h>

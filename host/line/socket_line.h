@@ -2,7 +2,7 @@
 // on a TCP port or a Unix socket.
 #pragma once
 
-#include "host/fd_line.h"
+#include "host/line/fd_line.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // The telnet state machine.
-#include "host/telnet_codec.h"
+#include "host/line/telnet_codec.h"
 
 #include <cstring>
 #include <initializer_list>

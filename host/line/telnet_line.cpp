@@ -1,7 +1,7 @@
 // Telnet over a caller line. The door's output and the answers to the
 // caller's negotiation share the line below; an answer goes out only
 // between whole pieces of escaped output, never inside one.
-#include "host/telnet_line.h"
+#include "host/line/telnet_line.h"
 
 #include <errno.h>
 #include <poll.h>

@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "host/layered_line.h"
-#include "host/telnet_codec.h"
+#include "host/line/layered_line.h"
+#include "host/line/telnet_codec.h"
 #include "pc/line.h"
 
 namespace host {

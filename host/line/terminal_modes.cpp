@@ -1,5 +1,5 @@
 // Raw mode for caller terminals, and the table of modes to give back.
-#include "host/terminal_modes.h"
+#include "host/line/terminal_modes.h"
 
 #include <sys/stat.h>
 #include <termios.h>

@@ -1,5 +1,5 @@
 // Telling xterm-like terminal types from ANSI-BBS ones.
-#include "host/terminal_type.h"
+#include "host/line/terminal_type.h"
 
 #include <strings.h>
 

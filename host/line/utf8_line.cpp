@@ -1,9 +1,9 @@
 // The translating stage on a caller line.
-#include "host/utf8_line.h"
+#include "host/line/utf8_line.h"
 
 #include <algorithm>
 
-#include "host/terminal_type.h"
+#include "host/line/terminal_type.h"
 
 namespace host {
 

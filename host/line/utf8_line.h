@@ -7,9 +7,9 @@
 #include <memory>
 #include <mutex>
 
-#include "host/layered_line.h"
-#include "host/telnet_line.h"
-#include "host/utf8_stage.h"
+#include "host/line/layered_line.h"
+#include "host/line/telnet_line.h"
+#include "host/line/utf8_stage.h"
 #include "pc/line.h"
 
 namespace host {

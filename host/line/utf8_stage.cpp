@@ -1,5 +1,5 @@
 // CP437 and UTF-8, both ways.
-#include "host/utf8_stage.h"
+#include "host/line/utf8_stage.h"
 
 #include "host/cp437.h"
 

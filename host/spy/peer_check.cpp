@@ -1,5 +1,5 @@
 // Peer credentials of Unix sockets.
-#include "host/peer_check.h"
+#include "host/spy/peer_check.h"
 
 #include <sys/socket.h>
 

@@ -1,5 +1,5 @@
 // The spy sockets' folder and names.
-#include "host/spy_folder.h"
+#include "host/spy/spy_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The spy messages, written and read.
-#include "host/spy_protocol.h"
+#include "host/spy/spy_protocol.h"
 
 #include <algorithm>
 #include <cstring>

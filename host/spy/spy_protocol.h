@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/key_decoder.h"
+#include "host/sysop/key_decoder.h"
 #include "pc/video.h"
 
 namespace host::spy {

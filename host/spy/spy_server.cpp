@@ -1,5 +1,5 @@
 // The door's spy socket and its viewers.
-#include "host/spy_server.h"
+#include "host/spy/spy_server.h"
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -14,8 +14,8 @@
 #include <cstring>
 #include <limits>
 
-#include "host/peer_check.h"
-#include "host/spy_folder.h"
+#include "host/spy/peer_check.h"
+#include "host/spy/spy_folder.h"
 
 namespace host {
 

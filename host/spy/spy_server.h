@@ -21,8 +21,8 @@
 #include <ctime>
 #include <string>
 
-#include "host/key_decoder.h"
-#include "host/spy_protocol.h"
+#include "host/sysop/key_decoder.h"
+#include "host/spy/spy_protocol.h"
 #include "pc/keyboard.h"
 #include "pc/session_facts.h"
 #include "pc/video.h"

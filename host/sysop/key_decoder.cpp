@@ -1,5 +1,5 @@
 // The terminal key decoder: one state a kind of sequence being read.
-#include "host/key_decoder.h"
+#include "host/sysop/key_decoder.h"
 
 
 namespace host {

@@ -1,5 +1,5 @@
 // The standard-output-to-log filter.
-#include "host/plain_text.h"
+#include "host/sysop/plain_text.h"
 
 #include "host/cp437.h"
 

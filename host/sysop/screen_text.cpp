@@ -1,5 +1,5 @@
 // Video memory as text, written with nothing but write(2).
-#include "host/screen_text.h"
+#include "host/sysop/screen_text.h"
 
 #include <errno.h>
 #include <unistd.h>

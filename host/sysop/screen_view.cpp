@@ -1,6 +1,6 @@
 // The sysop's view: video memory drawn with ncurses.
 #define NCURSES_WIDECHAR 1
-#include "host/screen_view.h"
+#include "host/sysop/screen_view.h"
 
 #include <curses.h>
 #include <fcntl.h>

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "host/screen_text.h"
-#include "host/viewport.h"
+#include "host/sysop/screen_text.h"
+#include "host/sysop/viewport.h"
 #include "pc/video.h"
 
 typedef struct screen SCREEN;

@@ -1,5 +1,5 @@
 // The sysop's console: view, keyboard, headless log copy and screen dump.
-#include "host/sysop_console.h"
+#include "host/sysop/sysop_console.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/screen_text.h"
+#include "host/sysop/screen_text.h"
 
 namespace host {
 namespace {

@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <string>
 
-#include "host/key_decoder.h"
-#include "host/plain_text.h"
-#include "host/screen_view.h"
+#include "host/sysop/key_decoder.h"
+#include "host/sysop/plain_text.h"
+#include "host/sysop/screen_view.h"
 #include "pc/keyboard.h"
 #include "pc/video.h"
 

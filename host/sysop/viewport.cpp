@@ -1,5 +1,5 @@
 // The part of the PC's screen that a small terminal shows.
-#include "host/viewport.h"
+#include "host/sysop/viewport.h"
 
 #include <algorithm>
 
