@@ -7,14 +7,15 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "tests/caller_steps.h"
 #include "tests/door_process.h"
 #include "tests/tmux_pane.h"
 
 namespace {
 
 using e2e::run;
-
 
 // The minutes the second status row shows, or -1.
 int minutes_shown(const std::string& screen) {
@@ -65,12 +66,12 @@ TEST_F(SpyRun, WatchesTypesDetachesAttachesAgainAndHangsUp) {
 
     // The sysop's keys are the door's local keys: Enter at both pauses, then
     // a name that the caller sees echoed.
-    first.keys("Enter");
-    ASSERT_TRUE(door.expect("A few of the details"));
-    first.keys("Enter");
-    ASSERT_TRUE(door.expect("What is your name? "));
-    first.keys("john");
-    EXPECT_TRUE(door.expect("John"));
+    const std::vector<e2e::CallerStep> sysop_steps = {
+        {"Enter", "A few of the details"},
+        {"Enter", "What is your name? "},
+        {"john", "John"},
+    };
+    ASSERT_TRUE(e2e::play(door, sysop_steps, [&](const std::string& keys) { first.keys(keys); }));
 
     // Alt-= five times: five more minutes, less one for each turn of the
     // clock's minute while the keys travel (two at most within the wait).

@@ -16,14 +16,19 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "tests/caller_steps.h"
 #include "tests/door_process.h"
 #include "tests/pseudo_terminal.h"
 
 namespace {
 
+using e2e::Arrives;
+using e2e::CallerStep;
 using e2e::DoorProcess;
 using e2e::TempDir;
+using e2e::play;
 
 const char* const fg[16] = {"\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m",
                             "\x1b[0;31m", "\x1b[0;35m", "\x1b[0;33m", "\x1b[0;37m",
@@ -85,48 +90,35 @@ TEST_F(TestDoorRun, ACallerGoesThroughEveryScreen) {
         SCOPED_TRACE(ansi ? "ANSI" : "no ANSI");
         dir.write("DOOR.SYS", e2e::door_sys({{20, ansi ? "GR" : "NG"}, {32, ansi ? "05-17-61" : ""}}));
         DoorProcess door(dir.path(), {"DOOR.SYS"});
-
-        ASSERT_TRUE(door.expect("Press Enter to continue"));
-        EXPECT_EQ(door.received, colour_screen(ansi));
-        door.send("x\r");
-        ASSERT_TRUE(door.expect(erase_prompt()));
-
-        ASSERT_TRUE(door.expect("Press Enter to continue"));
-        std::string details = door.received.substr(door.received.find("A few"));
-        std::string birth = ansi ? "05-17-61" : "<unknown>";
-        EXPECT_EQ(details,
-                  "A few of the details available about the on-line caller....\r\n\n"
-                  "CALLER:         Jane Doe\r\n"
-                  "LOCATION:       Leeds, UK\r\n"
-                  "DATE OF BIRTH:  " + birth + "\r\n"
-                  "TELEPHONE:      0113 496 0000\r\n"
-                  "CONNECT:        38400 bps\r\n"
-                  "SECURITY:       50\r\n"
-                  "UPLOADS:        11\r\n"
-                  "DOWNLOADS:      22\r\n"
-                  "\r\nPress Enter to continue");
-        door.send("\r");
-
-        ASSERT_TRUE(door.expect("Now we illustrate one of the Tandrel input functions\r\n\n\n"
-                                "\r\nWhat is your name? "));
-        door.send("john smith\r");
-        ASSERT_TRUE(door.expect("John Smith\r\nYour name is \"John Smith\" is this correct? "));
-        // Any other key is refused; Enter alone is no answer: the name is
-        // asked for again.
-        std::size_t asked = door.seen;
-        door.send("x\r");
-        ASSERT_TRUE(door.expect("What is your name? "));
-        EXPECT_EQ(door.received.substr(asked), "\r\nWhat is your name? ");
-        door.send("john\r");
-        ASSERT_TRUE(door.expect("John\r\nYour name is \"John\" is this correct? "));
-        door.send("n");
-        ASSERT_TRUE(door.expect("N\r\nWhat is your name? "));
-        door.send("jo\r");
-        ASSERT_TRUE(door.expect("Jo\r\nYour name is \"Jo\" is this correct? "));
-        door.send("y");
-        std::string cls = ansi ? "\x1b[0m\x1b[2J" : "\x0c";
-        EXPECT_EQ(door.read_to_end(),
-                  "Y" + cls + "Thanks for using the Tandrel test program.\r\n\r\n");
+        const std::string birth = ansi ? "05-17-61" : "<unknown>";
+        const std::string cls = ansi ? "\x1b[0m\x1b[2J" : "\x0c";
+        const std::vector<CallerStep> steps = {
+            {"", colour_screen(ansi), Arrives::alone},
+            {"x\r", erase_prompt()},
+            {"",
+             "A few of the details available about the on-line caller....\r\n\n"
+             "CALLER:         Jane Doe\r\n"
+             "LOCATION:       Leeds, UK\r\n"
+             "DATE OF BIRTH:  " + birth + "\r\n"
+             "TELEPHONE:      0113 496 0000\r\n"
+             "CONNECT:        38400 bps\r\n"
+             "SECURITY:       50\r\n"
+             "UPLOADS:        11\r\n"
+             "DOWNLOADS:      22\r\n"
+             "\r\nPress Enter to continue",
+             Arrives::last},
+            {"\r", "Now we illustrate one of the Tandrel input functions\r\n\n\n"
+                   "\r\nWhat is your name? "},
+            {"john smith\r", "John Smith\r\nYour name is \"John Smith\" is this correct? "},
+            // Any other key is refused; Enter alone is no answer: the name
+            // is asked for again.
+            {"x\r", "\r\nWhat is your name? ", Arrives::alone},
+            {"john\r", "John\r\nYour name is \"John\" is this correct? "},
+            {"n", "N\r\nWhat is your name? "},
+            {"jo\r", "Jo\r\nYour name is \"Jo\" is this correct? "},
+            {"y", "Y" + cls + "Thanks for using the Tandrel test program.\r\n\r\n", Arrives::to_the_end},
+        };
+        ASSERT_TRUE(play(door, steps));
         EXPECT_EQ(door.wait(), 0);
     }
 }
@@ -145,17 +137,16 @@ TEST_F(TestDoorRun, TheCallerHangsUpAtThePrompt) {
 TEST_F(TestDoorRun, ATelnetCallerGetsThrough) {
     dir.write("DOOR.SYS", e2e::door_sys({{10, "Jane \xff Doe"}}));
     DoorProcess door(dir.path(), {"DOOR.SYS"}, {"TANDREL_COM1=telnet:fd:3"});
-    door.send("\xff\xfc\x18");  // WONT TERMINAL-TYPE: the bytes stay CP437
-    ASSERT_TRUE(door.expect("Press Enter to continue"));
-    EXPECT_EQ(door.received.substr(0, 9), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18");
-    door.send(std::string("\xff\xfd\x01\r\0", 5));  // DO ECHO, then Enter
-    ASSERT_TRUE(door.expect("CALLER:         Jane \xff\xff Doe\r\n"));
-    door.send("\r\n");
-    ASSERT_TRUE(door.expect("What is your name? "));
-    door.send("ann\r\n");
-    ASSERT_TRUE(door.expect("Your name is \"Ann\" is this correct? "));
-    door.send("y");
-    EXPECT_TRUE(door.expect("Thanks for using the Tandrel test program.\r\n\r\n"));
+    const std::vector<CallerStep> steps = {
+        // WONT TERMINAL-TYPE: the bytes stay CP437
+        {"\xff\xfc\x18", "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18", Arrives::first},
+        {"", "Press Enter to continue"},
+        {std::string("\xff\xfd\x01\r\0", 5), "CALLER:         Jane \xff\xff Doe\r\n"},  // DO ECHO, then Enter
+        {"\r\n", "What is your name? "},
+        {"ann\r\n", "Your name is \"Ann\" is this correct? "},
+        {"y", "Thanks for using the Tandrel test program.\r\n\r\n"},
+    };
+    ASSERT_TRUE(play(door, steps));
     EXPECT_EQ(door.wait(), 0);
 }
 
@@ -165,21 +156,19 @@ TEST_F(TestDoorRun, ATelnetCallerGetsThrough) {
 TEST_F(TestDoorRun, AnXtermCallerOnTelnetGetsUtf8) {
     dir.write("DOOR.SYS", e2e::door_sys({{11, "\xDA\xC4\xBF Leeds"}}));
     DoorProcess door(dir.path(), {"DOOR.SYS"}, {"TANDREL_COM1=telnet:fd:3"});
-    door.send(std::string("\xff\xfb\x18\xff\xfa\x18") + '\0' + "xterm-256color\xff\xf0");
-    ASSERT_TRUE(door.expect("Press Enter to continue"));
     const std::string negotiation =
         "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18\xff\xfa\x18\x01\xff\xf0";
     const std::string cls = "\x1b[0m\x1b[2J\x1b[H";
-    const std::string first = negotiation + cls + "\x1b[0;1;37m" + cls + "FIRST AN ANSI COLOUR TEST";
-    EXPECT_EQ(door.received.substr(0, first.size()), first);
-    door.send("\r");
-    ASSERT_TRUE(door.expect("LOCATION:       ┌─┐ Leeds\r\n"));
-    door.send("\r");
-    ASSERT_TRUE(door.expect("What is your name? "));
-    door.send("annx\x7f\r");
-    ASSERT_TRUE(door.expect("Annx\b \b\r\nYour name is \"Ann\" is this correct? "));
-    door.send("y");
-    EXPECT_TRUE(door.expect(cls + "Thanks for using the Tandrel test program.\r\n\r\n"));
+    const std::vector<CallerStep> steps = {
+        {std::string("\xff\xfb\x18\xff\xfa\x18") + '\0' + "xterm-256color\xff\xf0",
+         negotiation + cls + "\x1b[0;1;37m" + cls + "FIRST AN ANSI COLOUR TEST", Arrives::first},
+        {"", "Press Enter to continue"},
+        {"\r", "LOCATION:       ┌─┐ Leeds\r\n"},
+        {"\r", "What is your name? "},
+        {"annx\x7f\r", "Annx\b \b\r\nYour name is \"Ann\" is this correct? "},
+        {"y", cls + "Thanks for using the Tandrel test program.\r\n\r\n"},
+    };
+    ASSERT_TRUE(play(door, steps));
     EXPECT_EQ(door.wait(), 0);
 }
 
@@ -195,8 +184,6 @@ TEST_F(TestDoorRun, AScriptedCallerIsServedToTheEnd) {
     EXPECT_EQ(door.wait(), 105);
 }
 
-// A BBS that sees its caller go sends SIGHUP: the door treats it as the
-// carrier dropping, and its shut-down still runs.
 // A BBS that hands the door its caller's socket by number in DOOR32.SYS:
 // with TANDREL_COM1 unset the door talks on that descriptor, at the whole
 // rate, and nothing reaches its standard output.
@@ -204,17 +191,18 @@ TEST_F(TestDoorRun, ADoor32CallerOnTheHandedSocket) {
     dir.write("door32.sys", "2\r\n3\r\n115200\r\nTest BBS\r\n7\r\nJane Doe\r\njd\r\n"
                             "50\r\n60\r\n1\r\n2\r\n");
     DoorProcess door(dir.path(), {"door32.sys"}, {"TANDREL_COM1"});  // unset
-    ASSERT_TRUE(door.expect("Press Enter to continue"));
-    EXPECT_EQ(door.received, colour_screen(true));
-    door.send("\r");
-    ASSERT_TRUE(door.expect("CONNECT:        115200 bps\r\nSECURITY:       50\r\n"));
-    door.send("\r");
-    ASSERT_TRUE(door.expect("What is your name? "));
-    door.send("ann\ry");
-    EXPECT_TRUE(door.expect("Thanks for using the Tandrel test program.\r\n\r\n"));
+    const std::vector<CallerStep> steps = {
+        {"", colour_screen(true), Arrives::alone},
+        {"\r", "CONNECT:        115200 bps\r\nSECURITY:       50\r\n"},
+        {"\r", "What is your name? "},
+        {"ann\ry", "Thanks for using the Tandrel test program.\r\n\r\n"},
+    };
+    ASSERT_TRUE(play(door, steps));
     EXPECT_EQ(door.wait(), 0);
 }
 
+// A BBS that sees its caller go sends SIGHUP: the door treats it as the
+// carrier dropping, and its shut-down still runs.
 TEST_F(TestDoorRun, HangupSignalIsALostCarrier) {
     dir.write("DOOR.SYS", e2e::door_sys());
     DoorProcess door(dir.path(), {"DOOR.SYS"});
