@@ -13,6 +13,7 @@
 
 #include "kit/door.h"
 #include "kit/fossil.h"
+#include "kit/keys.h"
 #include "kit/output.h"
 #include "tests/kit_session.h"
 #include "tests/line_helpers.h"
@@ -121,6 +122,45 @@ TEST_F(FdLineTest, TextsTheKitHandsOverLeaveWithOrWithoutTheIdleCall) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(quiet(caller));  // nothing sent twice
+    kittest::reset_kit();
+}
+
+// What has reached the caller's end so far, without waiting.
+std::string arrived(int fd) {
+    std::string got;
+    char buf[256];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+        got.append(buf, static_cast<std::size_t>(n));
+    return got;
+}
+
+// The echo of a key goes out from the door's own thread where the kit's
+// text ends: it is on the line when the call returns, never left for the
+// transmitter's alarm or the next key check. (Until the transmitter first
+// falls asleep it may still take an echo itself.)
+TEST_F(FdLineTest, AnEchoIsOnTheLineWhenTheKitsCallReturns) {
+    int door_end, caller;
+    pair(&door_end, &caller);
+    host::FdLine line("test", door_end, door_end);
+    bind(line);
+    kittest::start_session(3600);
+    door.baud = 38400;
+    door.com_port = 0;
+    bool at_once = false;
+    for (int tries = 0; tries < 500 && !at_once; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        door_keypressed();
+        arrived(caller);
+        remote_putc('w');
+        at_once = arrived(caller) == "w";
+    }
+    ASSERT_TRUE(at_once) << "no echo was on the line when the call returned";
+    for (const char* echo : {"a", "bc", "\b \b", "\r\n"}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        door_keypressed();
+        remote_puts(echo);
+        EXPECT_EQ(arrived(caller), echo);
+    }
     kittest::reset_kit();
 }
 

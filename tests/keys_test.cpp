@@ -171,6 +171,35 @@ TEST_F(KeysTest, KeypressedDoesNotStallAWorkingDoor) {
     EXPECT_EQ(m.host.ms, 100u);
 }
 
+// A door that shows or sends a line between its key checks is working,
+// whichever side the line goes to: none of its checks sleeps.
+struct OutputBetweenChecksCase {
+    const char* name;
+    bool on_line;
+    void (*output)();
+};
+
+void PrintTo(const OutputBetweenChecksCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputBetweenChecks : public KeysTest, public ::testing::WithParamInterface<OutputBetweenChecksCase> {};
+
+TEST_P(OutputBetweenChecks, KeepsTheChecksFromSleeping) {
+    if (GetParam().on_line)
+        go_online();
+    for (int i = 0; i < 20; ++i) {
+        GetParam().output();
+        EXPECT_EQ(door_keypressed(), 0);
+    }
+    EXPECT_LT(m.host.ms, 1000u);  // a sleeping check costs up to a second
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysTest, OutputBetweenChecks,
+    ::testing::Values(OutputBetweenChecksCase{"ToTheCallerOnly", true, [] { remote_puts("a line\r\n"); }},
+                      OutputBetweenChecksCase{"ToBothSides", true, [] { door_puts("a line\r\n"); }},
+                      OutputBetweenChecksCase{"OnTheLocalScreen", false, [] { door_puts("a line\r\n"); }}),
+    testcase::name<OutputBetweenChecksCase>);
+
 TEST_F(KeysTest, NulWithNothingAfterItIsDropped) {
     go_online();
     line.send(bytes({0x00}), 0);

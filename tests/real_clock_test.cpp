@@ -19,6 +19,7 @@
 #include "host/host.h"
 #include "kit/door.h"
 #include "kit/keys.h"
+#include "kit/output.h"
 #include "kit/supervise.h"
 #include "tests/door_process.h"
 #include "tests/kit_session.h"
@@ -85,6 +86,19 @@ public:
         pollfd p = {caller_, POLLIN, 0};
         char bytes[256];
         return poll(&p, 1, 10'000) == 1 && ::read(caller_, bytes, sizeof bytes) > 0;
+    }
+    // Waits until the door has sent `text`, reading all it sends meanwhile.
+    bool sent(const std::string& text) {
+        std::string got;
+        pollfd p = {caller_, POLLIN, 0};
+        char bytes[256];
+        while (got.find(text) == std::string::npos) {
+            ssize_t n = poll(&p, 1, 10'000) == 1 ? ::read(caller_, bytes, sizeof bytes) : 0;
+            if (n <= 0)
+                return false;
+            got.append(bytes, static_cast<std::size_t>(n));
+        }
+        return true;
     }
     void hang_up() {
         ::close(caller_);
@@ -187,6 +201,56 @@ TEST(RealClock, KeyChecksDoNotStallAWorkingDoor) {
     Figures f;
     ASSERT_TRUE(door.figures(&f));
     EXPECT_LT(f.longest, 1.5);  // 0.1 s of work; a stalled check costs up to a second
+}
+
+// Twenty lines to the caller alone, a key check after each.
+Figures lines_to_the_caller() {
+    Figures f;
+    double begun = seconds(CLOCK_MONOTONIC);
+    for (int i = 0; i < 20; ++i) {
+        remote_puts("one more line for the caller\r\n");
+        door_keypressed();
+    }
+    f.longest = seconds(CLOCK_MONOTONIC) - begun;
+    return f;
+}
+
+// Output to the caller is the door's work as much as output to the screen.
+TEST(RealClock, KeyChecksBetweenLinesToTheCallerDoNotStall) {
+    ChildDoor door(lines_to_the_caller);
+    ASSERT_TRUE(door.started());
+    Figures f;
+    ASSERT_TRUE(door.figures(&f));
+    EXPECT_LT(f.longest, 5.0);  // no time of its own; a stalled check costs up to a second
+}
+
+// A door_delay that begins as the clock's second turns, so that its sleep
+// lasts the whole second, with a mark sent to the caller as it begins; then
+// one key check.
+Figures delay_then_key_check() {
+    Figures f;
+    for (std::time_t start = time(nullptr); time(nullptr) == start;)
+        sleep_ms(1);
+    remote_puts("<delay>");
+    door_delay(1);
+    f.key = door_keypressed();
+    return f;
+}
+
+// The delay's sleep watches the line only for a hang-up: a key the caller
+// types meanwhile is there for the check after it. (A key that came before
+// the delay's own look at the line would be there either way, and one that
+// came after the delay would prove nothing: the key comes 200 ms into its
+// second.)
+TEST(RealClock, AKeyTypedDuringADelayIsSeenByTheNextCheck) {
+    ChildDoor door(delay_then_key_check);
+    ASSERT_TRUE(door.started());
+    ASSERT_TRUE(door.sent("<delay>"));
+    sleep_ms(200);  // past the delay's look at the line, well before its end
+    door.send("x");
+    Figures f;
+    ASSERT_TRUE(door.figures(&f));
+    EXPECT_EQ(f.key, 1);
 }
 
 Figures key_after_lone_escapes() {

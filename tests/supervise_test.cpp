@@ -269,16 +269,45 @@ TEST_F(Supervise, DelayInALocalSessionOnlyWatchesTheClock) {
     EXPECT_TRUE(m.requests(0x14).empty());
 }
 
-TEST_F(Supervise, CarrierLostDuringADelayEndsWith105) {
+// Carrier lost during a delay ends the door with 105 soon after: a
+// socket's hang-up wakes the delay's sleep, and a serial line's DCD, which
+// wakes nothing, is found by the check each second.
+struct DelayHangupCase {
+    const char* name;
+    bool carrier_wakes_waits;
+    std::uint64_t ended_before_ms;  // the carrier drops at 1500
+};
+
+void PrintTo(const DelayHangupCase& c, std::ostream* os) {
+    *os << c.name << ": ends before " << c.ended_before_ms << " ms";
+}
+
+class DelayHangup : public Supervise, public ::testing::WithParamInterface<DelayHangupCase> {};
+
+TEST_P(DelayHangup, EndsTheDoorWith105) {
+    line.carrier_wakes_waits = GetParam().carrier_wakes_waits;
     go_on_line(false);
     line.drop_carrier(1500);
-    try {
-        door_delay(10);
-        FAIL() << "door_delay returned without carrier";
-    } catch (const testpc::Exited& e) {
-        EXPECT_EQ(e.code, 105);
-    }
-    EXPECT_LT(m.host.ms, 5000u);
+    EXPECT_EQ(testpc::exit_code([] { door_delay(10); }), 105) << "door_delay returned without carrier";
+    EXPECT_LT(m.host.ms, GetParam().ended_before_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Supervise, DelayHangup,
+                         ::testing::Values(DelayHangupCase{"SocketHangup", true, 5000},
+                                           // the check at 2000 and the grace second
+                                           DelayHangupCase{"SerialDcdDrop", false, 3001}),
+                         testcase::name<DelayHangupCase>);
+
+// A caller's key that comes while the door sleeps out a delay is there for
+// the door's next look: the delay's waits watch the line only for a hang-up,
+// so running out their time says nothing of the line's bytes.
+TEST_F(Supervise, AKeyThatComesDuringADelayIsThereForTheNextLook) {
+    line.watched = true;
+    go_on_line(false);
+    line.send("x", 1500);
+    door_delay(3);
+    EXPECT_EQ(door_keypressed(), 1);
+    EXPECT_EQ(door_getkey(), 'x');
 }
 
 }  // namespace

@@ -31,24 +31,27 @@ std::time_t TestHost::time_now() {
 // A wait moves the clock to the first thing it watches that falls due: a
 // scripted key or caller's byte, a change of carrier, or its deadline. Like
 // a poll on the caller's line, a wait for bytes returns at once while a
-// caller's byte is there to be read.
+// caller's byte is there to be read, and one that sleeps out its whole time
+// reports it (a wait that watches the lines only for hang-ups sleeps
+// through their bytes, as a poll for a hang-up does).
 bool TestHost::wait(const pc::Wait& what) {
     ++waits;
     if (what.caller_bytes)
         for (ScriptedLine* line : lines)
             if (line && line->rx_due())
                 return false;
-    std::uint64_t until = UINT64_MAX;
+    std::uint64_t deadline = UINT64_MAX;
     if (what.second != 0)
-        until = static_cast<std::uint64_t>(std::max<std::time_t>(what.second - epoch, 0)) * 1000;
+        deadline = static_cast<std::uint64_t>(std::max<std::time_t>(what.second - epoch, 0)) * 1000;
     if (what.until_ms != 0)
-        until = std::min(until, what.until_ms);
+        deadline = std::min(deadline, what.until_ms);
     std::uint64_t next = next_event_ms(what.keys, what.caller_bytes);
-    if (next != 0 && next < until)
-        until = next;
-    if (until != UINT64_MAX && until > ms)
-        advance_ms(until - ms);
-    return false;  // the scripted lines are read at every look
+    bool woken = next != 0 && next <= deadline;
+    std::uint64_t until = woken ? next : deadline;
+    if (until == UINT64_MAX || until <= ms)
+        return false;
+    advance_ms(until - ms);
+    return !woken;
 }
 
 std::uint64_t TestHost::monotonic_ms() {
@@ -163,7 +166,7 @@ std::uint64_t ScriptedLine::next_event_ms(bool bytes) const {
             consider(at);
             break;
         }
-    if (dropping_) {
+    if (dropping_ && carrier_wakes_waits) {
         consider(drop_from_);
         consider(drop_until_);
     }

@@ -93,6 +93,8 @@ public:
     long write(const std::uint8_t* buf, std::size_t n) override;
     bool carrier() override;
     void hang_up() override { hung_up = true; }
+    // A number the test host never polls, when the line is `watched`.
+    int poll_fd() const override { return watched ? 1000 : -1; }
 
     void send(const std::string& bytes, std::uint64_t at_ms);
     void send(const std::string& bytes) { send(bytes, host_.ms); }
@@ -107,6 +109,12 @@ public:
 
     std::string sent;  // what the door sent the caller
     bool hung_up = false;
+    // The host's wait watches the line, as it watches a descriptor: a wait
+    // that runs out its time tells the driver the line had nothing to read.
+    bool watched = false;
+    // A change of carrier ends a wait, as a socket's hang-up does; a serial
+    // line's DCD raises no event, and only a look at the line finds it.
+    bool carrier_wakes_waits = true;
 
 private:
     TestHost& host_;
