@@ -3,20 +3,45 @@
 #include "pc/alarm.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-TEST(AlarmTest, RungNowTheSleeperWakesAtOnce) {
-    pc::Alarm alarm;
-    alarm.open();
-    alarm.ring_now();
-    alarm.wait();  // returns: it has gone off
+// One wait on an alarm that `set_up` prepares, in a child process: it must
+// return after `least_us` and within `most_us`. A sleeper that never wakes
+// is ended by the system's alarm signal, which fails the test rather than
+// hanging the suite.
+void expect_wait_between(void (*set_up)(pc::Alarm&), long least_us, long most_us) {
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            pc::Alarm alarm;
+            set_up(alarm);
+            auto start = Clock::now();
+            alarm.wait();
+            long us = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+            std::fprintf(stderr, "woke after %ld us\n", us);
+            std::_Exit(us >= least_us && us <= most_us ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "woke after");
+}
+
+TEST(AlarmDeathTest, RungNowTheSleeperWakesAtOnce) {
+    expect_wait_between(
+        [](pc::Alarm& alarm) {
+            alarm.open();
+            alarm.ring_now();
+        },
+        0, 1'000'000);
 }
 
 TEST(AlarmTest, GoesOffNoSoonerThanItsDeadline) {
@@ -48,11 +73,10 @@ TEST(AlarmTest, ACancelledAlarmStaysQuiet) {
 }
 
 // Without its descriptor (never opened, or refused) the sleeper looks
-// again by itself instead of sleeping for ever.
-TEST(AlarmTest, WithoutItsDescriptorTheSleeperStillWakes) {
-    pc::Alarm alarm;
-    alarm.ring_in(1000000);
-    alarm.wait();
+// again by itself after a millisecond, instead of sleeping for ever or
+// spinning.
+TEST(AlarmDeathTest, WithoutItsDescriptorTheSleeperStillWakes) {
+    expect_wait_between([](pc::Alarm& alarm) { alarm.ring_in(1'000'000); }, 1000, 1'000'000);
 }
 
 }  // namespace
