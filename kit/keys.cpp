@@ -79,17 +79,17 @@ std::uint8_t cursor_key(std::uint8_t letter) {
 // BIOS read keystroke (waits; only called when one is there): scan << 8 | char.
 std::uint16_t local_read_key() {
     pc::Regs r;
-    r.ah = 0x00;
-    pc::intr(0x16, r);
+    r.ah = pc::KEYBOARD_READ;
+    pc::intr(pc::INT_KEYBOARD, r);
     return r.ax;
 }
 
 // BIOS store keystroke: puts a key back at the end of the buffer.
 void local_store_key(std::uint16_t key) {
     pc::Regs r;
-    r.ah = 0x05;
+    r.ah = pc::KEYBOARD_STORE;
     r.cx = key;
-    pc::intr(0x16, r);
+    pc::intr(pc::INT_KEYBOARD, r);
 }
 
 bool ends_the_door(std::uint16_t key) {

@@ -26,8 +26,7 @@ constexpr std::uint8_t PCMOS_INT = 0x38;
 pc::Regs regs;
 
 bool desqview() {
-    regs.ah = pc::DOS_SET_DATE;
-    regs.al = 0x01;
+    regs.ax = pc::DESQVIEW_PROBE;
     regs.cx = 0x4445;  // 'DE'
     regs.dx = 0x5351;  // 'SQ'
     pc::intr(pc::INT_DOS, regs);
@@ -44,20 +43,20 @@ bool pcmos() {
     regs.ah = pc::DOS_VERSION;
     pc::intr(pc::INT_DOS, regs);
     std::uint16_t plain = regs.ax;
-    regs.ax = regs.bx = regs.cx = regs.dx = 0x3000;
+    regs.ax = regs.bx = regs.cx = regs.dx = pc::PCMOS_PROBE;
     pc::intr(pc::INT_DOS, regs);
     return regs.ax != plain;
 }
 
 bool topview() {
-    regs.ax = 0x1022;
+    regs.ax = pc::TOPVIEW_VERSION;
     regs.bx = 0;
     pc::intr(pc::INT_SYSTEM, regs);
     return regs.bx != 0;
 }
 
 bool slice_release() {
-    regs.ax = 0x1680;
+    regs.ax = pc::RELEASE_TIME_SLICE;
     pc::intr(pc::INT_MULTIPLEX, regs);
     return regs.al == 0x00;
 }
@@ -85,25 +84,25 @@ void mt_detect() {
 void mt_idle() {
     switch (door.multitasker) {
     case MT_DESQVIEW:
-        int15(0x101A);  // onto DESQview's stack
-        int15(0x1000);  // pause
-        int15(0x1025);  // back onto ours
+        int15(pc::DESQVIEW_SWITCH_TO);
+        int15(pc::DESQVIEW_PAUSE);
+        int15(pc::DESQVIEW_SWITCH_BACK);
         break;
     case MT_DOUBLEDOS:
         pc::intr(DOUBLEDOS_INT, regs);
         break;
     case MT_PCMOS:
-        regs.ax = 0x0703;
+        regs.ax = pc::PCMOS_SLEEP;
         regs.bx = 3;
         regs.cx = 0;
         regs.dx = 0;
         pc::intr(PCMOS_INT, regs);
         break;
     case MT_TOPVIEW:
-        int15(0x1000);
+        int15(pc::DESQVIEW_PAUSE);
         break;
     case MT_SLICE_RELEASE:
-        regs.ax = 0x1680;
+        regs.ax = pc::RELEASE_TIME_SLICE;
         pc::intr(pc::INT_MULTIPLEX, regs);
         break;
     default:

@@ -64,17 +64,17 @@ void Dos::int21(Regs& r) {
         r.cx = 0;
         break;
     case DOS_BREAK_CHECK:
-        if (r.al == 0)
+        if (r.al == DOS_GET)
             r.dl = break_check_;
-        else if (r.al == 1)
+        else if (r.al == DOS_SET)
             break_check_ = r.dl != 0;
         break;
     case DOS_IOCTL:  // of handle BX
         if (r.bx != 1) {
             r.flags |= CF;
-        } else if (r.al == 0x00) {
+        } else if (r.al == DOS_GET) {
             r.dx = device_info_;
-        } else if (r.al == 0x01) {
+        } else if (r.al == DOS_SET) {
             device_info_ = static_cast<std::uint16_t>((device_info_ & 0xFF00) | r.dl);
         }
         break;

@@ -45,7 +45,7 @@ void Keyboard::interrupt(std::uint8_t, Regs& r) {
             r.flags |= ZF;
         }
         break;
-    case 0x05:  // store keystroke CH:CL; AL 1 when the buffer is full
+    case KEYBOARD_STORE:
         r.al = push(r.ch, r.cl) ? 0 : 1;
         break;
     default:

@@ -25,12 +25,13 @@ enum VideoFunction : std::uint8_t {
     VIDEO_READ_CELL = 0x08,    // AL character, AH attribute at the cursor
     VIDEO_WRITE_CELLS = 0x09,  // AL character, BL attribute, CX times
     VIDEO_GET_MODE = 0x0F,     // AL mode, AH columns
-    VIDEO_CHAR_GEN = 0x11,     // AX 1130h: DL the last row
+    VIDEO_CHAR_GEN = 0x11,     // AL a CharGenFunction
 };
 
 enum KeyboardFunction : std::uint8_t {
-    KEYBOARD_READ = 0x00,  // waits; AH scan code, AL character
-    KEYBOARD_PEEK = 0x01,  // ZF clear and AX the key when one waits
+    KEYBOARD_READ = 0x00,   // waits; AH scan code, AL character
+    KEYBOARD_PEEK = 0x01,   // ZF clear and AX the key when one waits
+    KEYBOARD_STORE = 0x05,  // CH scan code, CL character; AL 1 when full
 };
 
 enum DosFunction : std::uint8_t {
@@ -38,9 +39,33 @@ enum DosFunction : std::uint8_t {
     DOS_READ_NO_ECHO = 0x08,    // AL a character, 0 then the scan code
     DOS_SET_DATE = 0x2B,        // also the DESQview probe
     DOS_VERSION = 0x30,
-    DOS_BREAK_CHECK = 0x33,     // AL 0 get, 1 set (DL)
-    DOS_IOCTL = 0x44,           // AL 00h get, 01h set device information
+    DOS_BREAK_CHECK = 0x33,     // AL a GetOrSet, DL the flag
+    DOS_IOCTL = 0x44,           // AL a GetOrSet of device information, BX the handle
     DOS_DOUBLEDOS = 0xE4,       // the DoubleDOS probe
+};
+
+// AL of the DOS functions that read or change a setting.
+enum GetOrSet : std::uint8_t {
+    DOS_GET = 0x00,
+    DOS_SET = 0x01,
+};
+
+// AL of VIDEO_CHAR_GEN.
+enum CharGenFunction : std::uint8_t {
+    CHAR_GEN_FONT_INFO = 0x30,  // DL the last row
+};
+
+// The multitaskers' own requests (AX), which no PC here answers: the kit
+// asks them to find its multitasker and to give back its time slice.
+enum MultitaskerRequest : std::uint16_t {
+    DESQVIEW_PROBE = 0x2B01,        // INT 21h (a date no DOS sets), CX 'DE', DX 'SQ'
+    PCMOS_PROBE = 0x3000,           // INT 21h (DOS version), BX CX DX the same
+    DESQVIEW_SWITCH_TO = 0x101A,    // INT 15h: onto DESQview's stack
+    DESQVIEW_PAUSE = 0x1000,        // INT 15h: give up the slice (also TopView's)
+    DESQVIEW_SWITCH_BACK = 0x1025,  // INT 15h: back onto the program's stack
+    TOPVIEW_VERSION = 0x1022,       // INT 15h: BX non-zero under TopView
+    RELEASE_TIME_SLICE = 0x1680,    // INT 2Fh: AL 0 when released
+    PCMOS_SLEEP = 0x0703,           // PC-MOS's vector: BX the ticks
 };
 
 enum FossilFunction : std::uint8_t {

@@ -104,7 +104,7 @@ void Video::interrupt(std::uint8_t, Regs& r) {
         r.bh = 0;
         break;
     case VIDEO_CHAR_GEN:
-        if (r.al == 0x30 && char_gen_) {
+        if (r.al == CHAR_GEN_FONT_INFO && char_gen_) {
             r.dl = static_cast<std::uint8_t>(rows_ - 1);
             r.cx = 16;  // bytes a character
         }

@@ -22,7 +22,7 @@ char format_buf[318];
 std::uint16_t stdout_info() {
     pc::Regs r;
     r.ah = pc::DOS_IOCTL;
-    r.al = 0x00;  // get
+    r.al = pc::DOS_GET;
     r.bx = 1;
     pc::intr(pc::INT_DOS, r);
     return r.dx;
@@ -31,7 +31,7 @@ std::uint16_t stdout_info() {
 void set_stdout_info(std::uint16_t word) {
     pc::Regs r;
     r.ah = pc::DOS_IOCTL;
-    r.al = 0x01;  // set
+    r.al = pc::DOS_SET;
     r.bx = 1;
     r.dx = word;
     pc::intr(pc::INT_DOS, r);
@@ -127,7 +127,7 @@ void video_setup() {
     if (door.screen_rows == 0) {
         pc::Regs g;
         g.ah = pc::VIDEO_CHAR_GEN;
-        g.al = 0x30;  // font information
+        g.al = pc::CHAR_GEN_FONT_INFO;
         g.dx = 0;
         pc::intr(pc::INT_VIDEO, g);
         // A BIOS without the service leaves DX alone; DL is the last row.
@@ -138,7 +138,7 @@ void video_setup() {
 void console_raw() {
     pc::Regs r;
     r.ah = pc::DOS_BREAK_CHECK;
-    r.al = 0x01;  // set
+    r.al = pc::DOS_SET;
     r.dl = 0;     // Ctrl-Break checking off
     pc::intr(pc::INT_DOS, r);
     set_stdout_info(static_cast<std::uint16_t>((stdout_info() & 0x00FF) | raw_bit));
