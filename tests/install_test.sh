@@ -148,7 +148,7 @@ step_subdirectory() {
     # The page's project, with the kit's real path for its placeholder.
     doc_block docs/writing-a-door.md "## Taking the kit's source in" cmake |
         sed "s|/path/to/tandrel|$src|" >"$work/project/CMakeLists.txt"
-    grep -q "add_subdirectory($src " "$work/project/CMakeLists.txt" ||
+    grep -q "add_subdirectory($src" "$work/project/CMakeLists.txt" ||
         fail "no add_subdirectory project in docs/writing-a-door.md"
     echo 'int main() {}' >"$work/project/mydoor.cpp"
     cmake -S "$work/project" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
