@@ -261,13 +261,28 @@ void store_dorinfo_line(int n, char* line) {
 // DOOR32.SYS comm types: a local session, a serial port, a socket.
 enum CommType { COMM_LOCAL = 0, COMM_SERIAL = 1, COMM_TELNET = 2 };
 
-// Line 1, the comm type, decides what lines 2 and 3 mean: a local session
-// has no handle and no rate; only a socket's handle is a descriptor here.
+// The rate a caller on a remote line is given when line 3 gives none.
+constexpr std::uint32_t kUnstatedRate = 38400;
+
+// Only comm type 0 with rate 0 is a local session. Comm type 0 with a rate
+// is a caller on standard input and output (BBSes that run their doors there
+// write it so); a remote comm type without a rate is still a caller. Where
+// the file leaves it open, the caller keeps the line and the sysop's side
+// stays off it.
+std::uint32_t door32_rate(std::int32_t comm, const char* line) {
+    std::uint32_t given = rate(line);
+    if (comm == COMM_LOCAL || given != 0)
+        return given;
+    return kUnstatedRate;
+}
+
+// Line 1, the comm type, decides what lines 2 and 3 mean: only a socket's
+// handle is a descriptor here.
 void store_door32_line(int n, char* line, std::int32_t& comm) {
     switch (n) {
     case 1: comm = number(line); break;
     case 2: door.comm_handle = comm == COMM_TELNET ? number(line) : -1; break;
-    case 3: door.baud = comm == COMM_LOCAL ? 0 : rate(line); break;
+    case 3: door.baud = door32_rate(comm, line); break;
     case 6: set_text(door.caller_name, line); break;
     case 7: set_text(door.alias, line); break;
     case 8: door.security = static_cast<std::int16_t>(number(line)); break;

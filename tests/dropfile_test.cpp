@@ -531,7 +531,11 @@ TEST_F(DropFileTest, Door32SysCommTypeHandleRateAndEmulation) {
         std::uint32_t want_baud;
         std::uint8_t want_ansi;
     } cases[] = {
-        {"0", "0", "115200", "1", -1, 0, 1},   // local: no line, whatever the rate
+        {"0", "0", "0", "1", -1, 0, 1},          // local: no handle, no rate
+        {"0", "-1", "38400", "1", -1, 38400, 1},  // a caller on standard I/O
+        {"0", "5", "115200", "1", -1, 115200, 1},  // the same: the handle is not ours
+        {"2", "7", "0", "1", 7, 38400, 1},        // a socket without a rate is a caller
+        {"1", "4", "0", "1", -1, 38400, 1},       // so is a serial port
         {"1", "4", "38400", "0", -1, 38400, 0},  // serial: the handle is not ours
         {"2", "7", "115200", "1", 7, 115200, 1},
         {"2", "-1", "115200", "1", -1, 115200, 1},  // no handle: the port's line

@@ -7,6 +7,7 @@
 
 #include "host/line/fd_line.h"
 #include "host/line/handle_line.h"
+#include "host/line/layered_line.h"
 #include "host/line/line_config.h"
 #include "host/line/telnet_line.h"
 #include "host/line/terminal_modes.h"
@@ -37,6 +38,8 @@ public:
             return nullptr;
         char label[160];
         std::snprintf(label, sizeof label, "TANDREL_COM%d (DOOR32.SYS handle %d)", port + 1, handle);
+        if (!handle_is_callers(handle, label))
+            return nullptr;
         delete replaced[port];
         replaced[port] = lines[port];
         lines[port] = make_handle_line(choices[port], handle, label).release();
@@ -45,11 +48,10 @@ public:
 };
 HandleSource handle_source;
 
+// The descriptors under any stages.
 const FdLine* fd_line(pc::Line* line) {
-    if (auto* utf8 = dynamic_cast<Utf8Line*>(line))
-        line = &utf8->inner();
-    if (auto* telnet = dynamic_cast<TelnetLine*>(line))
-        line = &telnet->inner();
+    while (auto* layer = dynamic_cast<LayeredLine*>(line))
+        line = &layer->inner();
     return dynamic_cast<const FdLine*>(line);
 }
 }  // namespace
@@ -82,10 +84,10 @@ bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size) {
     return true;
 }
 
-bool line_uses_fd(int fd) {
+bool line_reaches(int fd) {
     for (pc::Line* line : lines) {
         const FdLine* f = fd_line(line);
-        if (f && f->uses_fd(fd))
+        if (f && f->reaches(fd))
             return true;
     }
     return false;
