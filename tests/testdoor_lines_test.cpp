@@ -11,13 +11,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/caller_steps.h"
 #include "tests/door_process.h"
 #include "tests/pseudo_terminal.h"
 
 namespace {
 
+using e2e::CallerStep;
 using e2e::DoorProcess;
+using e2e::play;
 using e2e::TempDir;
 using testpty::PseudoTerminal;
 
@@ -26,18 +30,20 @@ using testpty::PseudoTerminal;
 const char stdio_door32[] =
     "0\r\n-1\r\n38400\r\nSynchronet\r\n7\r\nJane Doe\r\njd\r\n50\r\n60\r\n1\r\n1\r\n";
 
-// Everything the terminal shows from now on, for as long as it takes.
+// A caller at a terminal: what it types, and everything the terminal shows
+// from now on, for as long as it takes.
 class Screen {
 public:
     explicit Screen(PseudoTerminal& pty) : pty_(pty) {}
 
+    void send(const std::string& keys) { pty_.type_now(keys); }
     // Reads until `text` has been shown since the last match (true) or
     // `timeout_ms` has passed (false).
     bool expect(const std::string& text, int timeout_ms = 10000) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {
-            shown += pty_.take_output();
-            std::size_t at = shown.find(text, seen);
+            received += pty_.take_output();
+            std::size_t at = received.find(text, seen);
             if (at != std::string::npos) {
                 seen = at + text.size();
                 return true;
@@ -48,7 +54,7 @@ public:
         }
     }
 
-    std::string shown;
+    std::string received;  // all the terminal has shown
     std::size_t seen = 0;
 
 private:
@@ -84,19 +90,18 @@ TEST_F(TestDoorLines, ACallerOnStandardIoNeverGetsTheSysopsSide) {
                      {"TANDREL_COM1", "TERM=xterm-256color",
                       "TANDREL_SCREEN_DUMP=" + dir.file("screen.txt")},
                      caller.terminal());
-    ASSERT_TRUE(screen.expect("FIRST AN ANSI COLOUR TEST")) << screen.shown;
-    ASSERT_TRUE(screen.expect("Press Enter to continue"));
-    caller.type_now("\x1b=\x1b=\x1b=\x1b=\x1b=\x1bx");
+    ASSERT_TRUE(play(screen, {{"", "FIRST AN ANSI COLOUR TEST"}, {"", "Press Enter to continue"}}));
+    screen.send("\x1b=\x1b=\x1b=\x1b=\x1b=\x1bx");
     poll(nullptr, 0, 300);
-    caller.type_now("\r");
-    ASSERT_TRUE(screen.expect("CONNECT:        38400 bps\r\n")) << screen.shown;
-    caller.type_now("\r");
-    ASSERT_TRUE(screen.expect("What is your name? "));
-    caller.type_now("ann\ry");
-    EXPECT_TRUE(screen.expect("Thanks for using the Tandrel test program."));
+    const std::vector<CallerStep> steps = {
+        {"\r", "CONNECT:        38400 bps\r\n"},
+        {"\r", "What is your name? "},
+        {"ann\ry", "Thanks for using the Tandrel test program."},
+    };
+    ASSERT_TRUE(play(screen, steps));
     EXPECT_EQ(door.wait_within(30'000), 0);
-    EXPECT_EQ(screen.shown.find("Security:"), std::string::npos);  // no status line
-    EXPECT_EQ(screen.shown.find("\x1b[?1049h"), std::string::npos);  // no sysop's screen
+    EXPECT_EQ(screen.received.find("Security:"), std::string::npos);  // no status line
+    EXPECT_EQ(screen.received.find("\x1b[?1049h"), std::string::npos);  // no sysop's screen
     int minutes = minutes_shown(file_text(dir.file("screen.txt")));
     EXPECT_GE(minutes, 58);
     EXPECT_LE(minutes, 60);  // no minute added

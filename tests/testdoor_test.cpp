@@ -116,9 +116,10 @@ TEST_F(TestDoorRun, ACallerGoesThroughEveryScreen) {
             {"john\r", "John\r\nYour name is \"John\" is this correct? "},
             {"n", "N\r\nWhat is your name? "},
             {"jo\r", "Jo\r\nYour name is \"Jo\" is this correct? "},
-            {"y", "Y" + cls + "Thanks for using the Tandrel test program.\r\n\r\n", Arrives::to_the_end},
         };
         ASSERT_TRUE(play(door, steps));
+        door.send("y");
+        EXPECT_EQ(door.read_to_end(), "Y" + cls + "Thanks for using the Tandrel test program.\r\n\r\n");
         EXPECT_EQ(door.wait(), 0);
     }
 }
