@@ -13,6 +13,7 @@
 #include "kit/door.h"
 #include "kit/drop/readers.h"
 #include "kit/drop/text_file.h"
+#include "kit/report.h"
 #include "pc/crt.h"
 #include "pc/files.h"
 
@@ -66,6 +67,8 @@ const Layout& layout_named(const char* path) {
 Read read_as(const Layout& l, const char* name) {
     drop_file.quirks = 0;
     drop_file.writer[0] = '\0';
+    drop_file.local_mark[0] = '\0';
+    drop_file.rate_written = 0;
     Read result = l.read(name);
     if (result != Read::missing) {
         drop_file.layout = result == Read::done ? l.id : DROP_NONE;
@@ -257,6 +260,7 @@ void drop_file_sought(const char* path, char* out, std::size_t size) {
 void load_drop_file(const char* path) {
     if (read_drop_file(path))
         return;
+    door_report_if_asked(path);
     char text[600];
     if (drop_file.refusal[0]) {
         std::snprintf(text, sizeof text, "\n%s", drop_file.refusal);

@@ -36,6 +36,10 @@ struct DropFileFacts {
     char writer[64] = "";   // who wrote it, where the layout says (DOOR32.SYS line 4, BBSDEV.DRP line 14)
     std::uint16_t quirks = 0;  // DropQuirk bits
     char refusal[160] = "";    // why a file that was found could not be used
+    // Where the file says the caller is at the BBS's own keyboard ("COM0: on
+    // line 1"), empty where it does not; and the rate it gives.
+    char local_mark[40] = "";
+    std::uint32_t rate_written = 0;
 };
 extern DropFileFacts drop_file;
 

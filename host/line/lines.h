@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "host/line/line_config.h"
 #include "pc/fossil.h"
 
 namespace host {
@@ -21,5 +22,11 @@ bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size);
 void restore_terminals();
 // An open caller line reads or writes descriptor fd.
 bool line_uses_fd(int fd);
+// The descriptor a drop file names becomes port's line: TANDREL_COMn is
+// unset or "handle", and the door holds that descriptor open.
+bool takes_handle(int port, int handle);
+// What TANDREL_COMn and TANDREL_TERMn chose for port (0 is COM1), as
+// attach_lines read them; *set tells whether TANDREL_COMn was set at all.
+const LineChoice& line_choice(int port, bool* set);
 
 }  // namespace host

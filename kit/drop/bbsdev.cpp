@@ -100,6 +100,7 @@ Read set_comm(const char* type, const char* parameter) {
     door.baud = kRateOnLine;
     if (strcasecmp(type, "local") == 0) {
         door.baud = 0;
+        mark_local("local on line 2");
     } else if (strcasecmp(type, "socket") == 0) {
         if (!all_digits(parameter, std::strlen(parameter)) || number(parameter) == INT32_MAX)
             return refuse("BBSDEV.DRP line 3: \"%.40s\" is not the socket's descriptor", parameter);

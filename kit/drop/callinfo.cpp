@@ -56,10 +56,16 @@ void store_line(int n, char* text) {
 void set_rate() {
     if (line_count() >= kRateLine) {
         bool local = strncasecmp(trim(line(kLocalLine)), "LOCAL", 5) == 0;
+        note_rate(rate(line(kRateLine)));
+        if (local)
+            mark_local("LOCAL on line 28");
         door.baud = local ? 0 : rate(line(kRateLine));
     } else if (line_count() >= kRateCodeLine) {
         std::int32_t code = number(line(kRateCodeLine));
+        if (code == kLocalCode)
+            mark_local("5 on line 2");
         door.baud = code == kLocalCode ? 0 : rate_of_code(code);
+        note_rate(door.baud);
     }
 }
 

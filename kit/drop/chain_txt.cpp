@@ -39,13 +39,14 @@ void store_line(int n, char* text) {
 // Otherwise line 20 is the caller's rate, or line 31 the port's when it
 // gives none.
 void set_rate() {
-    if (number(line(kRemoteLine)) == 0) {
-        door.baud = 0;
-        return;
-    }
-    door.baud = rate(line(20));
-    if (door.baud == 0)
-        door.baud = rate(line(31));
+    std::uint32_t given = rate(line(20));
+    if (given == 0)
+        given = rate(line(31));
+    note_rate(given);
+    bool remote = number(line(kRemoteLine)) != 0;
+    if (!remote)
+        mark_local("0 on line 15");
+    door.baud = remote ? given : 0;
 }
 
 }  // namespace

@@ -54,9 +54,16 @@ void set_emulation(const char* line) {
 // has no handle and no rate; only a socket's handle is a descriptor here.
 void store_line(int n, char* line, std::int32_t& comm) {
     switch (n) {
-    case 1: comm = number(line); break;
+    case 1:
+        comm = number(line);
+        if (comm == COMM_LOCAL)
+            mark_local("comm type 0 on line 1");
+        break;
     case 2: door.comm_handle = comm == COMM_TELNET ? number(line) : -1; break;
-    case 3: door.baud = comm == COMM_LOCAL ? 0 : rate(line); break;
+    case 3:
+        note_rate(rate(line));
+        door.baud = comm == COMM_LOCAL ? 0 : rate(line);
+        break;
     case 4: set_trimmed(drop_file.writer, line); break;
     case 6: set_text(door.caller_name, line); break;
     case 7: set_text(door.alias, line); break;

@@ -1,4 +1,6 @@
 // DOOR.SYS: the first 36 lines, each by its rule.
+#include <cstring>
+
 #include "kit/door.h"
 #include "kit/drop/fields.h"
 #include "kit/drop/readers.h"
@@ -14,8 +16,15 @@ constexpr int kFirstLineLimit = 179;  // line 1: 178 characters
 
 void store_line(int n, char* line) {
     switch (n) {
-    case 1: set_port(line); break;
-    case 2: door.baud = rate(line); break;
+    case 1:
+        if (std::strncmp(line, "COM0", 4) == 0)
+            mark_local("COM0 on line 1");
+        set_port(line);
+        break;
+    case 2:
+        door.baud = rate(line);
+        note_rate(door.baud);
+        break;
     case 3: door.data_bits = low16(number(line)); break;
     case 10: set_text(door.caller_name, line); break;
     case 11: set_text(door.location, line); break;

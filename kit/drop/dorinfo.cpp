@@ -19,6 +19,7 @@ constexpr std::size_t kNamePart = 35;
 // it leaves data_bits as it was.
 void set_rate_and_bits(const char* line) {
     door.baud = rate(line);
+    note_rate(door.baud);
     std::size_t len = std::strlen(line);
     if (len >= 4)
         door.data_bits = static_cast<std::uint16_t>(static_cast<unsigned char>(line[len - 4]) - '0');
@@ -32,7 +33,11 @@ void store_line(int n, char* line) {
         join(door.sysop_name, line);
         cut(door.sysop_name, kNamePart);
         break;
-    case 4: set_port(line); break;
+    case 4:
+        if (std::strncmp(line, "COM0", 4) == 0 || std::strcmp(strip_eol(line), "0") == 0)
+            mark_local("0 (the console) on line 4");
+        set_port(line);
+        break;
     case 5: set_rate_and_bits(line); break;
     case 7: set_text_cut(door.caller_name, line, kNamePart); break;
     case 8: join(door.caller_name, line); break;

@@ -1,9 +1,11 @@
 // The field rules of the drop-file readers.
 #include "kit/drop/fields.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "kit/door.h"
+#include "kit/dropfile.h"
 #include "pc/crt.h"
 
 namespace drop {
@@ -61,6 +63,12 @@ bool yes(const char* line) {
         ++line;
     return *line != '\0' && std::strchr("YyTt1", *line) != nullptr;
 }
+
+void mark_local(const char* where) {
+    std::snprintf(drop_file.local_mark, sizeof drop_file.local_mark, "%s", where);
+}
+
+void note_rate(std::uint32_t rate) { drop_file.rate_written = rate; }
 
 void set_port(const char* line) {
     std::int32_t n = std::strlen(line) < 4 ? 0 : number(line + 3);

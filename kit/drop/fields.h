@@ -47,6 +47,11 @@ inline std::uint32_t rate(const char* line) { return static_cast<std::uint32_t>(
 // True when the line starts with Y, T (TRUE) or 1, in any case.
 bool yes(const char* line);
 
+// Notes, for a report, that the file calls the session local where
+// `where` says, and the rate it gives.
+void mark_local(const char* where);
+void note_rate(std::uint32_t rate);
+
 // port: the number after the letters COM; COM1 is port 0.
 void set_port(const char* line);
 // A port given as its number alone: 1 is COM1 (port 0); 0 or less leaves
