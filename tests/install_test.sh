@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The installed kit, used as a door author uses it:
+# The installed kit, used as a door author uses it, with the examples and
+# commands of the README and docs/writing-a-door.md as they are written:
 #   install_test.sh STEP SOURCE_DIR BUILD_DIR CXX [FLAGS]
 # STEP is one of
-#   install       installs the kit from BUILD_DIR into BUILD_DIR/installed-kit;
-#                 each header compiles on its own there
-#   example       builds examples/greeter against it out of tree, then runs
-#                 it with a scripted caller on a pipe
-#   readme        builds the README's door example, with the README's
-#                 CMakeLists.txt and with its one compiler command
-#   subdirectory  configures a door project that takes the kit in with
-#                 add_subdirectory: no tests, no GoogleTest
+#   install         installs the kit from BUILD_DIR into BUILD_DIR/installed-kit;
+#                   each header compiles on its own there
+#   example         builds examples/greeter against it out of tree, then runs
+#                   it with a scripted caller on a pipe
+#   readme          the README's ten-line door, installed and built by the
+#                   README's own commands (with HOME a folder of the test's)
+#   writing-a-door  the door of docs/writing-a-door.md, with its CMakeLists.txt
+#                   and with its one compiler command
+#   subdirectory    configures the door project of docs/writing-a-door.md that
+#                   takes the kit in with add_subdirectory: no tests, no
+#                   GoogleTest
 # FLAGS are added to every compile and link (the sanitizers, in that build).
 set -euo pipefail
 
@@ -31,14 +35,31 @@ build_project() {
     cmake --build "$2"
 }
 
-# The text of the first ```$1 block in the README's "Writing a door".
-readme_block() {
-    awk -v lang="$1" '
-        /^## / { in_section = ($0 == "## Writing a door") }
+# The text of the first ```$3 block in the section "$2" of the page $1.
+doc_block() {
+    awk -v section="$2" -v lang="$3" '
+        /^## / { in_section = ($0 == section) }
         in_section && !done && $0 == "```" lang { copying = 1; next }
         copying && $0 == "```" { copying = 0; done = 1 }
         copying { print }
-    ' "$src/README.md"
+    ' "$src/$1"
+}
+
+# The first command (an indented line) in the section "$2" of the page $1
+# that holds the text $3.
+doc_command() {
+    awk -v section="$2" -v text="$3" '
+        /^## / { in_section = ($0 == section) }
+        in_section && /^    / && index($0, text) { sub(/^    /, ""); print; exit }
+    ' "$src/$1"
+}
+
+# Runs a documented command in $work, as written, with FLAGS after it.
+run_doc_command() {
+    local what=$1 line=$2
+    test -n "$line" || fail "no $what"
+    echo "+ $line"
+    (cd "$work" && bash -c "$line $flags") || fail "$what failed"
 }
 
 step_install() {
@@ -83,35 +104,53 @@ step_example() {
 }
 
 step_readme() {
+    local page=README.md section="## A door in ten lines"
+    rm -rf "$work"
+    mkdir -p "$work/home"
+    doc_block $page "$section" cpp >"$work/hello.cpp"
+    test -s "$work/hello.cpp" || fail "no door in the README"
+    # The README installs the kit from build/ into $HOME/tandrel (after make,
+    # which built BUILD_DIR here), then builds the door with pkg-config.
+    ln -s "$bin" "$work/build"
+    local install
+    install=$(doc_command $page "$section" "cmake --install")
+    export HOME=$work/home
+    flags='' run_doc_command "the README's install command" "${install#make && }"
+    test -f "$HOME/tandrel/lib/pkgconfig/tandrel.pc" || fail "the README's install put no kit in \$HOME/tandrel"
+    run_doc_command "the README's compiler command" "$(doc_command $page "$section" "g++ ")"
+    test -x "$work/hello" || fail "the README's compiler command made no hello"
+}
+
+step_writing-a-door() {
+    local page=docs/writing-a-door.md
     rm -rf "$work"
     mkdir -p "$work"
-    readme_block cpp >"$work/mydoor.cpp"
-    readme_block cmake >"$work/CMakeLists.txt"
-    test -s "$work/mydoor.cpp" || fail "no door example in the README"
-    test -s "$work/CMakeLists.txt" || fail "no CMakeLists.txt in the README"
+    doc_block $page "## A door's first program" cpp >"$work/mydoor.cpp"
+    doc_block $page "## A door's project" cmake >"$work/CMakeLists.txt"
+    test -s "$work/mydoor.cpp" || fail "no door example in $page"
+    test -s "$work/CMakeLists.txt" || fail "no CMakeLists.txt in $page"
     build_project "$work" "$work/build"
 
-    local line
-    line=$(awk '/^## / { s = ($0 == "## Writing a door") } s && /pkg-config/ && /^    / { sub(/^    /, ""); print; exit }' \
-        "$src/README.md")
-    test -n "$line" || fail "no pkg-config compiler command in the README"
-    echo "+ $line"
-    (cd "$work" && PKG_CONFIG_PATH="$prefix/lib/pkgconfig" bash -c "$line $flags") ||
-        fail "the README's compiler command failed"
-    test -x "$work/mydoor" || fail "the README's compiler command made no mydoor"
+    export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+    run_doc_command "the compiler command of $page" "$(doc_command $page "## A door's project" pkg-config)"
+    test -x "$work/mydoor" || fail "the compiler command of $page made no mydoor"
+    # The page says this build links the C++ runtime and ncurses as shared
+    # libraries.
+    local libs
+    libs=$(ldd "$work/mydoor")
+    grep -q 'libstdc++' <<<"$libs" || fail "the pkg-config build does not link the shared C++ runtime"
+    grep -q 'libncurses' <<<"$libs" || fail "the pkg-config build does not link the shared ncurses"
 }
 
 step_subdirectory() {
     rm -rf "$work"
     mkdir -p "$work/project"
-    cat >"$work/project/CMakeLists.txt" <<END
-cmake_minimum_required(VERSION 3.25)
-project(subdoor LANGUAGES CXX)
-add_subdirectory("$src" tandrel)
-add_executable(subdoor door.cpp)
-target_link_libraries(subdoor PRIVATE Tandrel::Tandrel)
-END
-    echo 'int main() {}' >"$work/project/door.cpp"
+    # The page's project, with the kit's real path for its placeholder.
+    doc_block docs/writing-a-door.md "## Taking the kit's source in" cmake |
+        sed "s|/path/to/tandrel|$src|" >"$work/project/CMakeLists.txt"
+    grep -q "add_subdirectory($src" "$work/project/CMakeLists.txt" ||
+        fail "no add_subdirectory project in docs/writing-a-door.md"
+    echo 'int main() {}' >"$work/project/mydoor.cpp"
     cmake -S "$work/project" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
         -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
     if grep -q "tandrel_tests\|testdoor" "$work/build/build.ninja"; then
