@@ -198,12 +198,13 @@ void LinuxHost::finish(int code) {
 // The sysop's console starts at the first key wait, once start-up has
 // settled whether standard input and output are the caller's line (a
 // local session never opens its port, and the terminal is then the
-// sysop's).
+// sysop's). A terminal that reaches the caller by any descriptor is the
+// caller's: no screen of the sysop's and no hot keys there.
 void LinuxHost::start_sysop(bool headless) {
     if (sysop_started_)
         return;
     sysop_started_ = true;
-    bool stdio_is_line = headless || line_uses_fd(0) || line_uses_fd(1);
+    bool stdio_is_line = headless || line_reaches(0) || line_reaches(1);
     sysop_.start(SysopConsole::config_from_environment(stdio_is_line), pc::machine().video,
                  pc::machine().keyboard);
     if (!early_out_.empty())

@@ -143,7 +143,8 @@ void add_problems(Text& t, std::time_t now) {
         add(t, "  - The drop file says the caller is at the BBS's own keyboard (%s) but gives a rate of %lu:",
             drop_file.local_mark, static_cast<unsigned long>(drop_file.rate_written));
         if (door.baud == 0)
-            add(t, " the door runs a local session, for the sysop's keyboard.\n");
+            add(t, " the door runs a local session, with the sysop's screen and keys. If a caller is on line, "
+                   "the BBS wrote the wrong thing.\n");
         else
             add(t, " the door takes it as a caller on line.\n");
     }

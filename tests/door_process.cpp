@@ -50,7 +50,7 @@ std::string door_sys(const std::vector<std::pair<int, std::string>>& changes) {
 }
 
 DoorProcess::DoorProcess(const std::string& dir, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env, int terminal) {
+                         const std::vector<std::string>& env, int terminal, bool bbs_keeps_line) {
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
     caller_ = pair[0];
@@ -83,12 +83,17 @@ DoorProcess::DoorProcess(const std::string& dir, const std::vector<std::string>&
         execv(TANDREL_TESTDOOR, argv.data());
         _exit(127);
     }
-    close(pair[1]);
+    if (bbs_keeps_line)
+        bbs_line_ = pair[1];
+    else
+        close(pair[1]);
 }
 
 DoorProcess::~DoorProcess() {
     if (caller_ >= 0)
         close(caller_);
+    if (bbs_line_ >= 0)
+        close(bbs_line_);
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);

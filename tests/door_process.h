@@ -32,9 +32,12 @@ public:
     // environment ("NAME=value", or "NAME" to unset it); COM1 is a socket
     // pair on descriptor 3 unless env names it. Standard input and output
     // are /dev/null, or the sysop's `terminal`. The door inherits no other
-    // descriptor and dumps no core.
+    // descriptor and dumps no core. With `bbs_keeps_line`, this side also
+    // keeps the door's end of the line, as a BBS that hands its caller's
+    // socket to a door keeps it for the next (see bbs_line()).
     DoorProcess(const std::string& dir, const std::vector<std::string>& args,
-                const std::vector<std::string>& env = {}, int terminal = -1);
+                const std::vector<std::string>& env = {}, int terminal = -1,
+                bool bbs_keeps_line = false);
     ~DoorProcess();
 
     // Reads what the door sends until `text` has arrived (true) or the line
@@ -51,6 +54,8 @@ public:
     // The caller's end of the line, for callers that read and write at
     // their own pace.
     int caller_fd() const { return caller_; }
+    // The BBS's own copy of the door's end of the line, or -1.
+    int bbs_line() const { return bbs_line_; }
     // Waits for the process; its exit code, or 128 + signal.
     int wait();
     // The same, waiting `timeout_ms` at most: -1 when it has not ended.
@@ -64,6 +69,7 @@ public:
 private:
     pid_t pid_ = -1;
     int caller_ = -1;
+    int bbs_line_ = -1;
     std::string err_path_;
 };
 

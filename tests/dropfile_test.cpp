@@ -439,7 +439,11 @@ TEST_F(DropFileTest, Door32SysCommTypeHandleRateAndEmulation) {
         std::uint32_t want_baud;
         std::uint8_t want_ansi;
     } cases[] = {
-        {"0", "0", "115200", "1", -1, 0, 1},   // local: no line, whatever the rate
+        {"0", "0", "0", "1", -1, 0, 1},          // local: no handle, no rate
+        {"0", "-1", "38400", "1", -1, 38400, 1},  // a caller on standard I/O
+        {"0", "5", "115200", "1", -1, 115200, 1},  // the same: the handle is not ours
+        {"2", "7", "0", "1", 7, 38400, 1},        // a socket without a rate is a caller
+        {"1", "4", "0", "1", -1, 38400, 1},       // so is a serial port
         {"1", "4", "38400", "0", -1, 38400, 0},  // serial: the handle is not ours
         {"2", "7", "115200", "1", 7, 115200, 1},
         {"2", "-1", "115200", "1", -1, 115200, 1},  // no handle: the port's line
@@ -891,10 +895,11 @@ const WriterCase kWriters[] = {
          set(d.alias, "Wavecrest");
          return d;
      }},
-    {"WWIV door32.sys: seconds on line 9", "door32_wwiv.sys", "door32.sys", DROP_DOOR32,
+    {"WWIV door32.sys: seconds on line 9, a caller on standard I/O", "door32_wwiv.sys", "door32.sys", DROP_DOOR32,
      QUIRK_SECONDS_FOR_MINUTES, [] {
          DoorSession d = marta();
          set(d.alias, "WAVECREST");
+         d.baud = 38400;
          d.time_end = kNow + 45 * 60;
          d.node = 2;
          return d;
@@ -902,6 +907,7 @@ const WriterCase kWriters[] = {
     {"Synchronet DOOR32.SYS for a standard I/O door", "door32_synchronet.sys", "DOOR32.SYS", DROP_DOOR32, 0, [] {
          DoorSession d = marta();
          set(d.alias, "Wavecrest");
+         d.baud = 38400;
          d.time_end = kNow + 45 * 60;
          d.node = 2;
          return d;

@@ -2,6 +2,7 @@
 // transmitter: socket pairs, pipes, a pseudo-terminal, hang-ups.
 #include "host/line/fd_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
@@ -9,6 +10,8 @@
 #include <termios.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "kit/door.h"
@@ -317,6 +320,110 @@ TEST_F(FdLineTest, LoweringDtrHangsUpAfterQueuedOutput) {
     fossil(0x06, 0);
     EXPECT_FALSE(carrier());
     EXPECT_EQ(read_fd(caller, 4), "bye");  // then end of file
+}
+
+// Hanging up shuts a socket down for everyone who holds it, except a socket
+// the BBS handed over: the BBS's own copy still reaches the caller, for the
+// BBS's next door.
+TEST_F(FdLineTest, HangingUpLeavesAHandedOverSocketToTheBbs) {
+    const struct {
+        const char* name;
+        host::FdLine::HangUp how;
+        bool bbs_still_talks;
+    } cases[] = {{"the door's own socket", host::FdLine::HangUp::shut_down, false},
+                 {"a socket the BBS keeps", host::FdLine::HangUp::let_go, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int door_end, caller;
+        pair(&door_end, &caller);
+        int bbs_copy = ::dup(door_end);
+        close_.push_back(bbs_copy);
+        host::FdLine line("test", door_end, door_end, c.how);
+        bind(line);
+        send("bye");
+        fossil(0x06, 0);
+        EXPECT_FALSE(carrier());
+        EXPECT_EQ(read_fd(caller, 3), "bye");
+        bool sent = ::send(bbs_copy, "next", 4, MSG_NOSIGNAL | MSG_DONTWAIT) == 4;
+        EXPECT_EQ(sent, c.bbs_still_talks);
+        if (c.bbs_still_talks) {
+            EXPECT_EQ(read_fd(caller, 4), "next");
+            write_fd(caller, "k");
+            EXPECT_EQ(read_fd(bbs_copy, 1), "k");
+        }
+        m.fossil.attach(0, nullptr);
+    }
+}
+
+// Standard output appended to a file, or shared with standard error
+// (`> f 2>&1`): the door's output and the other writers' lines follow one
+// another in the file, none over another.
+TEST_F(FdLineTest, OutputToAFileFollowsWhatOthersWroteThere) {
+    const struct {
+        const char* name;
+        int flags;
+        const char* before;  // already in the file
+    } cases[] = {{">> session.log", O_WRONLY | O_APPEND, "earlier session\n"},
+                 {"> f 2>&1", O_WRONLY | O_TRUNC, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char path[] = "/tmp/tandrel-out-XXXXXX";
+        int made = mkstemp(path);
+        ASSERT_GE(made, 0);
+        write_fd(made, c.before);
+        ::close(made);
+        int out = ::open(path, c.flags);
+        int err = ::dup(out);  // standard error, the same open file
+        int in[2];
+        ASSERT_EQ(pipe(in), 0);
+        close_.insert(close_.end(), {out, err, in[0], in[1]});
+        host::FdLine line("test", in[0], out);
+        bind(line);
+        write_fd(err, "starting\n");
+        send("door text\r\n");
+        m.fossil.flush(10000);
+        write_fd(err, "Lost carrier...\n");
+        m.fossil.attach(0, nullptr);
+        std::ifstream file(path, std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(all, std::string(c.before) + "starting\ndoor text\r\nLost carrier...\n");
+        ::unlink(path);
+    }
+}
+
+// What reaches the caller is never the sysop's: the line's own descriptors,
+// and any other way to the same terminal, socket or pipe.
+TEST_F(FdLineTest, ReachesTheSameTerminalSocketOrPipeByAnyDescriptor) {
+    int master, slave, other_master, other_slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(openpty(&other_master, &other_slave, nullptr, nullptr, nullptr), 0);
+    int by_name = ::open(ttyname(slave), O_RDWR | O_NOCTTY);
+    int door_end, caller;
+    pair(&door_end, &caller);
+    int socket_copy = ::dup(door_end);
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    int null = ::open("/dev/null", O_WRONLY);
+    close_.insert(close_.end(), {master, slave, other_master, other_slave, by_name, socket_copy,
+                                 p[0], p[1], null});
+    host::FdLine tty_line("tty", slave, slave), socket_line("socket", door_end, door_end),
+        pipe_line("pipe", p[0], null);
+    EXPECT_FALSE(tty_line.reaches(slave));  // not open yet
+    for (host::FdLine* line : {&tty_line, &socket_line, &pipe_line})
+        ASSERT_TRUE(line->open());
+    const struct {
+        const host::FdLine& line;
+        int fd;
+        bool reaches;
+    } cases[] = {
+        {tty_line, slave, true},         {tty_line, by_name, true},
+        {tty_line, other_slave, false},  {tty_line, door_end, false},
+        {socket_line, socket_copy, true}, {socket_line, caller, false},
+        {pipe_line, p[1], true},         {pipe_line, p[0], true},
+        {pipe_line, by_name, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.line.reaches(c.fd), c.reaches) << "descriptor " << c.fd;
 }
 
 // An on-line session whose caller is the other end of a socket pair, for

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -36,11 +38,11 @@ TEST_F(LinesTest, EachPortGetsTheLineItsVariableNames) {
     char error[256];
     ASSERT_TRUE(host::attach_lines(m.fossil, error, sizeof error)) << error;
     EXPECT_NE(m.fossil.line(0), nullptr);  // unset: stdio, not yet taken
-    EXPECT_FALSE(host::line_uses_fd(0));
+    EXPECT_FALSE(host::line_reaches(0));
     EXPECT_EQ(m.fossil.line(2), nullptr);
     EXPECT_NE(fossil(0x04, 0, 2).ax, 0x1954);  // none: no driver answers
     EXPECT_EQ(fossil(0x04, 0, 1).ax, 0x1954);
-    EXPECT_TRUE(host::line_uses_fd(sv[0]));
+    EXPECT_TRUE(host::line_reaches(sv[0]));
     send("COM2", 1);
     EXPECT_EQ(read_fd(sv[1], 4), "COM2");
     m.fossil.attach(1, nullptr);
@@ -92,16 +94,48 @@ TEST_F(LinesTest, TheDropFilesHandleIsTheLineUnlessTheSettingSaysOtherwise) {
         if (!c.bound)
             continue;
         ASSERT_EQ(fossil(0x04).ax, 0x1954);
-        EXPECT_TRUE(host::line_uses_fd(sv[0]));
+        EXPECT_TRUE(host::line_reaches(sv[0]));
         send("\xff door32");  // raw: an FFh is not doubled
         EXPECT_EQ(read_fd(sv[1], 8), "\xff door32");
         bind_handle(0);  // once open, the line stays
-        EXPECT_TRUE(host::line_uses_fd(sv[0]));
+        EXPECT_TRUE(host::line_reaches(sv[0]));
         fossil(0x05);
     }
     m.fossil.attach(0, nullptr);
     ::close(sv[0]);
     ::close(sv[1]);
+}
+
+// A DOOR32.SYS socket handle that names a file the door holds: the file is
+// left alone, the port keeps its line (or, set to "handle", has none), and
+// the sysop is told which descriptor it was.
+TEST_F(LinesTest, AHandleThatIsNotASocketIsLeftAlone) {
+    char path[] = "/tmp/tandrel-handle-XXXXXX";
+    int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    ::unlink(path);
+    for (const char* setting : {static_cast<const char*>(nullptr), "handle"}) {
+        SCOPED_TRACE(setting ? setting : "unset");
+        if (setting)
+            setenv("TANDREL_COM1", setting, 1);
+        char error[256];
+        ASSERT_TRUE(host::attach_lines(m.fossil, error, sizeof error)) << error;
+        pc::Line* before = m.fossil.line(0);
+        testing::internal::CaptureStderr();
+        bind_handle(file);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(m.fossil.line(0), before);
+        EXPECT_NE(said.find("descriptor " + std::to_string(file) + " is not a socket"),
+                  std::string::npos) << said;
+        EXPECT_FALSE(host::line_reaches(file));
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_NE(fossil(0x04).ax, 0x1954);  // "handle": no caller's line to open
+    testing::internal::GetCapturedStderr();
+    struct stat st;
+    ASSERT_EQ(fstat(file, &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    ::close(file);
 }
 
 // "handle" with no descriptor named is an error at the driver's start.
@@ -111,7 +145,7 @@ TEST_F(LinesTest, HandleSettingWithoutAHandleHasNoDriver) {
     ASSERT_TRUE(host::attach_lines(m.fossil, error, sizeof error)) << error;
     testing::internal::CaptureStderr();
     EXPECT_NE(fossil(0x04).ax, 0x1954);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("names no open descriptor"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("names no socket the door holds"),
               std::string::npos);
 }
 

@@ -74,7 +74,7 @@ TEST_F(ReportTest, EachKindOfWrongSetUpIsSaid) {
          "  - The caller's time is already over: the door ends at once with 103.\n"},
         {"a local session with a rate", "chain_icyboard.txt", "CHAIN.TXT", 0, "",
          "  - The drop file says the caller is at the BBS's own keyboard (0 on line 15) but gives a rate "
-         "of 38400: the door runs a local session, for the sysop's keyboard.\n"},
+         "of 38400: the door runs a local session, with the sysop's screen and keys."},
         {"COM0 with a rate", "door_full_crlf.sys", "DOOR.SYS", 1, "COM0:",
          "  - The drop file says the caller is at the BBS's own keyboard (COM0 on line 1) but gives a rate "
          "of 38400: the door takes it as a caller on line.\n"},

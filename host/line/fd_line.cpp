@@ -26,9 +26,29 @@ bool is_socket(int fd) {
     struct stat st;
     return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
+
+bool is_regular_file(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The same terminal (whichever way it was opened), socket or pipe.
+bool same_channel(int a, int b) {
+    struct stat sa, sb;
+    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0 || (sa.st_mode & S_IFMT) != (sb.st_mode & S_IFMT))
+        return false;
+    if (S_ISCHR(sa.st_mode))
+        return isatty(a) && sa.st_rdev == sb.st_rdev;
+    return (S_ISSOCK(sa.st_mode) || S_ISFIFO(sa.st_mode)) && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Status flags a reopened descriptor keeps from the one it stands for.
+constexpr int kept_flags = O_APPEND | O_SYNC | O_DSYNC;
 }  // namespace
 
-FdLine::FdLine(const char* label, int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+FdLine::FdLine(const char* label, int in_fd, int out_fd, HangUp hang_up)
+    : in_fd_(in_fd), out_fd_(out_fd), hang_up_how_(hang_up) {
     std::snprintf(label_, sizeof label_, "%s", label);
 }
 
@@ -63,14 +83,17 @@ bool FdLine::open() {
     return true;
 }
 
-// A socket is used as it is (each call says not to wait). A terminal or
-// pipe is reopened through /proc with O_NONBLOCK of its own.
+// A socket is used as it is (each call says not to wait), and so is a
+// regular file, which never makes anyone wait: a copy opened afresh would
+// write from its own offset, over what the door's other output put there.
+// A terminal or pipe is reopened through /proc with O_NONBLOCK of its own.
 int FdLine::take(int fd, int flags, bool* socket) {
     *socket = is_socket(fd);
-    if (*socket)
+    if (*socket || is_regular_file(fd))
         return fd;
     char path[32];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    flags |= fcntl(fd, F_GETFL) & kept_flags;
     int own = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (own < 0) {
         own = fd;  // no /proc: the shared descriptor has to stop waiting
@@ -91,8 +114,12 @@ bool FdLine::adopt(int fd) {
     return true;
 }
 
-bool FdLine::uses_fd(int fd) const {
-    return fd >= 0 && rfd_ >= 0 && (fd == rfd_ || fd == wfd_ || fd == in_fd_ || fd == out_fd_);
+bool FdLine::reaches(int fd) const {
+    if (fd < 0 || rfd_ < 0)
+        return false;
+    if (fd == rfd_ || fd == wfd_ || fd == in_fd_ || fd == out_fd_)
+        return true;
+    return same_channel(fd, rfd_) || same_channel(fd, wfd_);
 }
 
 long FdLine::read(std::uint8_t* buf, std::size_t n) {
@@ -137,8 +164,12 @@ long FdLine::write_now(const std::uint8_t* buf, std::size_t n) {
 
 bool FdLine::carrier() { return !eof_ && !hung_up_; }
 
+// Reading and writing stop at once. A socket the BBS keeps is left as it
+// is: the door's own descriptor closes as the door ends.
 void FdLine::hang_up() {
     hung_up_ = true;
+    if (hang_up_how_ == HangUp::let_go)
+        return;
     if (rsock_)
         ::shutdown(rfd_, SHUT_RDWR);
     if (wsock_ && wfd_ != rfd_)

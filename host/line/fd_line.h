@@ -10,13 +10,20 @@ namespace host {
 
 class FdLine : public pc::Line {
 public:
+    // What hanging up does to a socket: shuts the connection down for every
+    // process that holds it, or only lets go of it, for a socket the BBS
+    // handed over and still needs for its next door.
+    enum class HangUp { shut_down, let_go };
+
     // `label` names the line in messages (e.g. "TANDREL_COM1=fd:3").
-    FdLine(const char* label, int in_fd, int out_fd);
+    FdLine(const char* label, int in_fd, int out_fd, HangUp hang_up = HangUp::shut_down);
     ~FdLine() override;
 
     // Takes the descriptors: a terminal goes raw, and reading and writing
-    // stop waiting (terminals and pipes are reopened for that, so the
-    // descriptors the door shares with the BBS keep their flags).
+    // stop waiting (terminals and pipes are reopened for that with the
+    // status flags that matter, so the descriptors the door shares with the
+    // BBS keep theirs; a regular file is used as it is, keeping the offset
+    // it shares with the door's other output).
     bool open() override;
     long read(std::uint8_t* buf, std::size_t n) override;
     long write(const std::uint8_t* buf, std::size_t n) override;
@@ -25,8 +32,9 @@ public:
     void hang_up() override;
     int poll_fd() const override { return rfd_; }
 
-    // The descriptors the line reads and writes once open.
-    bool uses_fd(int fd) const;
+    // Once open: fd is a descriptor the line reads or writes, or the same
+    // terminal, socket or pipe as one.
+    bool reaches(int fd) const;
 
 protected:
     // Takes over descriptors the line opened itself (a socket, a device).
@@ -40,6 +48,7 @@ private:
 
     char label_[160];
     int in_fd_, out_fd_;
+    HangUp hang_up_how_;
     int rfd_ = -1, wfd_ = -1;
     bool rsock_ = false, wsock_ = false;
     int own_[2] = {-1, -1};  // descriptors this line opened

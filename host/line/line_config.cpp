@@ -144,14 +144,15 @@ bool parse_term_choice(const char* name, const char* value, LineChoice* choice, 
 // for utf8, on telnet lines for auto (the caller's type decides).
 std::unique_ptr<pc::Line> make_line(const LineChoice& choice, const char* label) {
     std::unique_ptr<pc::Line> line;
+    const auto hang_up = choice.handed_over ? FdLine::HangUp::let_go : FdLine::HangUp::shut_down;
     switch (choice.kind) {
     case LineChoice::NONE:
         return nullptr;
     case LineChoice::STDIO:
-        line = std::make_unique<FdLine>(label, STDIN_FILENO, STDOUT_FILENO);
+        line = std::make_unique<FdLine>(label, STDIN_FILENO, STDOUT_FILENO, hang_up);
         break;
     case LineChoice::FD:
-        line = std::make_unique<FdLine>(label, choice.fd, choice.fd);
+        line = std::make_unique<FdLine>(label, choice.fd, choice.fd, hang_up);
         break;
     case LineChoice::TCP:
         line = std::make_unique<SocketLine>(label, choice.where.c_str(), choice.port);

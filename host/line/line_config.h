@@ -14,6 +14,9 @@ struct LineChoice {
     enum Kind { STDIO, FD, TCP, UNIX, DEVICE, HANDLE, NONE } kind = STDIO;
     bool telnet = false;
     int fd = -1;
+    // The descriptor is one the BBS handed over and keeps (a DOOR32.SYS
+    // socket): hanging up lets go of it rather than shutting it down.
+    bool handed_over = false;
     // Host, socket path or device path. A string rather than a path-sized
     // array: every port keeps its choice for the whole run.
     std::string where;

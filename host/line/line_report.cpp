@@ -68,7 +68,8 @@ void add_description(Text& t, int port, int handle) {
     const LineChoice& c = line_choice(port, &set);
     char handle_words[80];
     std::snprintf(handle_words, sizeof handle_words, "the socket the drop file names, descriptor %d", handle);
-    const char* kind = takes_handle(port, handle) ? handle_words : kind_words(c);
+    bool on_handle = takes_handle(port, handle) && (handle <= 1 || fd_facts(handle).kind == FdKind::socket);
+    const char* kind = on_handle ? handle_words : kind_words(c);
     add(t, "  TANDREL_COM%-4d %s%s (%s)\n", port + 1, c.telnet ? "raw telnet; " : "", kind,
         set ? "set" : "unset: the default");
     add(t, "  TANDREL_TERM%-3d %s\n", port + 1, term_words(c));

@@ -7,6 +7,7 @@
 
 #include "host/line/fd_line.h"
 #include "host/line/handle_line.h"
+#include "host/line/layered_line.h"
 #include "host/line/line_config.h"
 #include "host/line/telnet_line.h"
 #include "host/line/terminal_modes.h"
@@ -35,6 +36,8 @@ public:
             return nullptr;
         char label[160];
         std::snprintf(label, sizeof label, "TANDREL_COM%d (DOOR32.SYS handle %d)", port + 1, handle);
+        if (!handle_is_callers(handle, label))
+            return nullptr;
         delete replaced[port];
         replaced[port] = lines[port];
         lines[port] = make_handle_line(choices[port], handle, label).release();
@@ -43,11 +46,10 @@ public:
 };
 HandleSource handle_source;
 
+// The descriptors under any stages.
 const FdLine* fd_line(pc::Line* line) {
-    if (auto* utf8 = dynamic_cast<Utf8Line*>(line))
-        line = &utf8->inner();
-    if (auto* telnet = dynamic_cast<TelnetLine*>(line))
-        line = &telnet->inner();
+    while (auto* layer = dynamic_cast<LayeredLine*>(line))
+        line = &layer->inner();
     return dynamic_cast<const FdLine*>(line);
 }
 }  // namespace
@@ -93,10 +95,10 @@ const LineChoice& line_choice(int port, bool* set) {
     return choices[port];
 }
 
-bool line_uses_fd(int fd) {
+bool line_reaches(int fd) {
     for (pc::Line* line : lines) {
         const FdLine* f = fd_line(line);
-        if (f && f->uses_fd(fd))
+        if (f && f->reaches(fd))
             return true;
     }
     return false;

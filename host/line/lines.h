@@ -20,8 +20,10 @@ bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size);
 // from an exit handler and from a signal handler (it is also registered
 // with atexit once a terminal goes raw).
 void restore_terminals();
-// An open caller line reads or writes descriptor fd.
-bool line_uses_fd(int fd);
+// fd reaches the caller: an open caller line reads or writes it, or it is
+// the same terminal, socket or pipe as one. Whatever reaches the caller is
+// never the sysop's.
+bool line_reaches(int fd);
 // The descriptor a drop file names becomes port's line: TANDREL_COMn is
 // unset or "handle", and the door holds that descriptor open.
 bool takes_handle(int port, int handle);

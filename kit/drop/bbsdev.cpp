@@ -20,8 +20,6 @@ namespace drop {
 namespace {
 
 constexpr int kLines = 19;
-// The layout gives no rate: a caller on line shows this one.
-constexpr std::uint32_t kRateOnLine = 38400;
 // No logoff time means no limit; the door still needs a deadline, and takes
 // the ceiling that BBSes write into the older layouts for such callers.
 constexpr std::time_t kNoLimitMinutes = 546;
@@ -97,7 +95,7 @@ Read set_deadline(const char* text) {
 // that port.
 Read set_comm(const char* type, const char* parameter) {
     door.comm_handle = -1;
-    door.baud = kRateOnLine;
+    door.baud = kUnstatedRate;
     if (strcasecmp(type, "local") == 0) {
         door.baud = 0;
         mark_local("local on line 2");

@@ -19,6 +19,18 @@ constexpr int kLineLimit = 81;
 // DOOR32.SYS comm types: a local session, a serial port, a socket.
 enum CommType { COMM_LOCAL = 0, COMM_SERIAL = 1, COMM_TELNET = 2 };
 
+// Only comm type 0 with rate 0 is a local session. Comm type 0 with a rate
+// is a caller on standard input and output (BBSes that run their doors there
+// write it so); a remote comm type without a rate is still a caller. Where
+// the file leaves it open, the caller keeps the line and the sysop's side
+// stays off it.
+std::uint32_t door32_rate(std::int32_t comm, const char* line) {
+    std::uint32_t given = rate(line);
+    if (comm == COMM_LOCAL || given != 0)
+        return given;
+    return kUnstatedRate;
+}
+
 bool starts_nocase(const char* text, const char* prefix) {
     for (; *prefix; ++text, ++prefix)
         if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*prefix)))
@@ -50,19 +62,15 @@ void set_emulation(const char* line) {
         door.ansi = 1;
 }
 
-// Line 1, the comm type, decides what lines 2 and 3 mean: a local session
-// has no handle and no rate; only a socket's handle is a descriptor here.
+// Line 1, the comm type, decides what lines 2 and 3 mean: only a socket's
+// handle is a descriptor here.
 void store_line(int n, char* line, std::int32_t& comm) {
     switch (n) {
-    case 1:
-        comm = number(line);
-        if (comm == COMM_LOCAL)
-            mark_local("comm type 0 on line 1");
-        break;
+    case 1: comm = number(line); break;
     case 2: door.comm_handle = comm == COMM_TELNET ? number(line) : -1; break;
     case 3:
         note_rate(rate(line));
-        door.baud = comm == COMM_LOCAL ? 0 : rate(line);
+        door.baud = door32_rate(comm, line);
         break;
     case 4: set_trimmed(drop_file.writer, line); break;
     case 6: set_text(door.caller_name, line); break;

@@ -42,6 +42,8 @@ void set_trimmed(char (&field)[N], char* line) {
 std::int32_t number(const char* s);
 inline std::uint16_t low16(std::int32_t n) { return static_cast<std::uint16_t>(n); }
 inline std::uint8_t low8(std::int32_t n) { return static_cast<std::uint8_t>(n); }
+// The rate a caller on line is given when the file states none.
+constexpr std::uint32_t kUnstatedRate = 38400;
 // A connect rate, kept whole (never cut to 16 bits).
 inline std::uint32_t rate(const char* line) { return static_cast<std::uint32_t>(number(line)); }
 // True when the line starts with Y, T (TRUE) or 1, in any case.
