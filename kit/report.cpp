@@ -3,7 +3,6 @@
 
 #include <strings.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "kit/dropfile.h"
 #include "pc/crt.h"
 #include "pc/files.h"
+#include "pc/text_out.h"
 
 namespace {
 
@@ -20,22 +20,6 @@ constexpr std::size_t kReportSize = 8192;
 constexpr std::size_t kLineBlock = 2048;  // what the host says of the line
 
 // The report as it grows; never past its end.
-struct Text {
-    char* out;
-    std::size_t size;
-    std::size_t len;
-};
-
-__attribute__((format(printf, 2, 3))) void add(Text& t, const char* format, ...) {
-    if (t.len + 1 >= t.size)
-        return;
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(t.out + t.len, t.size - t.len, format, args);
-    va_end(args);
-    if (n > 0)
-        t.len = t.len + static_cast<std::size_t>(n) < t.size ? t.len + static_cast<std::size_t>(n) : t.size - 1;
-}
 
 // Bytes a drop file may hold, shown so that none acts on the sysop's
 // terminal: control characters as ^A ... ^_ and ^?.
@@ -64,62 +48,62 @@ bool has_control(const char* text) {
     return false;
 }
 
-void add_drop_file(Text& t, const char* path) {
-    add(t, "Drop file\n");
+void add_drop_file(pc::TextOut& t, const char* path) {
+    pc::text_add(t, "Drop file\n");
     if (drop_file.layout == DROP_NONE) {
         char sought[600];
         drop_file_sought(path, sought, sizeof sought);
         if (drop_file.refusal[0])
-            add(t, "  %s\n", shown(drop_file.refusal));
-        add(t, "  None read. %s\n", shown(sought));
+            pc::text_add(t, "  %s\n", shown(drop_file.refusal));
+        pc::text_add(t, "  None read. %s\n", shown(sought));
         return;
     }
-    add(t, "  %s, read as %s\n", shown(drop_file.path), drop_layout_name(drop_file.layout));
+    pc::text_add(t, "  %s, read as %s\n", shown(drop_file.path), drop_layout_name(drop_file.layout));
     if (drop_file.writer[0])
-        add(t, "  Written by %s\n", shown(drop_file.writer));
+        pc::text_add(t, "  Written by %s\n", shown(drop_file.writer));
     for (unsigned bit = 1; bit <= 0x8000; bit <<= 1)
         if (drop_file.quirks & bit)
-            add(t, "  Mended: %s\n", drop_quirk_text(static_cast<DropQuirk>(bit)));
+            pc::text_add(t, "  Mended: %s\n", drop_quirk_text(static_cast<DropQuirk>(bit)));
 }
 
-void add_session(Text& t, std::time_t now) {
-    add(t, "\nWhat it says\n");
-    add(t, "  Caller          %s", shown(door.caller_name));
-    add(t, " (first name \"%s\"", shown(door.first_name));
-    add(t, ", alias \"%s\")\n", shown(door.alias));
-    add(t, "  Location        %s\n", shown(door.location));
-    add(t, "  Phones          home %s", shown(door.home_phone));
-    add(t, ", data %s\n", shown(door.data_phone));
-    add(t, "  Birth date      %s\n", shown(door.birth_date));
-    add(t, "  Security        %d\n", door.security);
-    add(t, "  Files           %ld up, %ld down\n", static_cast<long>(door.uploads), static_cast<long>(door.downloads));
-    add(t, "  Time left       %ld minutes\n", static_cast<long>((door.time_end - now) / 60));
-    add(t, "  ANSI            %s\n", door.ansi ? "yes" : "no");
-    add(t, "  Page length     %u lines\n", door.page_len);
-    add(t, "  Node            %u\n", door.node);
-    add(t, "  BBS             %s", shown(door.bbs_name));
-    add(t, ", sysop %s\n", shown(door.sysop_name));
+void add_session(pc::TextOut& t, std::time_t now) {
+    pc::text_add(t, "\nWhat it says\n");
+    pc::text_add(t, "  Caller          %s", shown(door.caller_name));
+    pc::text_add(t, " (first name \"%s\"", shown(door.first_name));
+    pc::text_add(t, ", alias \"%s\")\n", shown(door.alias));
+    pc::text_add(t, "  Location        %s\n", shown(door.location));
+    pc::text_add(t, "  Phones          home %s", shown(door.home_phone));
+    pc::text_add(t, ", data %s\n", shown(door.data_phone));
+    pc::text_add(t, "  Birth date      %s\n", shown(door.birth_date));
+    pc::text_add(t, "  Security        %d\n", door.security);
+    pc::text_add(t, "  Files           %ld up, %ld down\n", static_cast<long>(door.uploads), static_cast<long>(door.downloads));
+    pc::text_add(t, "  Time left       %ld minutes\n", static_cast<long>((door.time_end - now) / 60));
+    pc::text_add(t, "  ANSI            %s\n", door.ansi ? "yes" : "no");
+    pc::text_add(t, "  Page length     %u lines\n", door.page_len);
+    pc::text_add(t, "  Node            %u\n", door.node);
+    pc::text_add(t, "  BBS             %s", shown(door.bbs_name));
+    pc::text_add(t, ", sysop %s\n", shown(door.sysop_name));
     if (door.baud == 0)
-        add(t, "  Session         local: the caller is at the BBS's own keyboard\n");
+        pc::text_add(t, "  Session         local: the caller is at the BBS's own keyboard\n");
     else
-        add(t, "  Session         on line at %lu bps, COM%u\n", static_cast<unsigned long>(door.baud),
+        pc::text_add(t, "  Session         on line at %lu bps, COM%u\n", static_cast<unsigned long>(door.baud),
             door.com_port + 1u);
     if (door.comm_handle >= 0)
-        add(t, "  Caller's socket descriptor %ld\n", static_cast<long>(door.comm_handle));
-    add(t, "  Character set   %s\n", door.caller_charset[0] ? shown(door.caller_charset) : "not named");
+        pc::text_add(t, "  Caller's socket descriptor %ld\n", static_cast<long>(door.comm_handle));
+    pc::text_add(t, "  Character set   %s\n", door.caller_charset[0] ? shown(door.caller_charset) : "not named");
     if (door.caller_cols || door.caller_rows)
-        add(t, "  Screen          %u x %u\n", door.caller_cols, door.caller_rows);
+        pc::text_add(t, "  Screen          %u x %u\n", door.caller_cols, door.caller_rows);
     else
-        add(t, "  Screen          unknown\n");
+        pc::text_add(t, "  Screen          unknown\n");
 }
 
-void add_line(Text& t) {
+void add_line(pc::TextOut& t) {
     char block[kLineBlock];
-    add(t, "\nThe caller's line\n");
+    pc::text_add(t, "\nThe caller's line\n");
     if (pc::describe_line(door.com_port, door.comm_handle, false, block, sizeof block) > 0)
-        add(t, "%s", block);
+        pc::text_add(t, "%s", block);
     else
-        add(t, "  Nothing is known of it here.\n");
+        pc::text_add(t, "  Nothing is known of it here.\n");
 }
 
 bool charset_sent(const char* name) {
@@ -131,36 +115,36 @@ bool charset_sent(const char* name) {
 }
 
 // What looks wrong; each item a line starting with "  - ".
-void add_problems(Text& t, std::time_t now) {
+void add_problems(pc::TextOut& t, std::time_t now) {
     std::size_t start = t.len;
-    add(t, "\nWhat looks wrong\n");
+    pc::text_add(t, "\nWhat looks wrong\n");
     std::size_t items = t.len;
     if (drop_file.layout == DROP_NONE)
-        add(t, "  - No drop file could be read: the door ends at once with 101.\n");
+        pc::text_add(t, "  - No drop file could be read: the door ends at once with 101.\n");
     if (drop_file.layout != DROP_NONE && door.time_end <= now)
-        add(t, "  - The caller's time is already over: the door ends at once with 103.\n");
+        pc::text_add(t, "  - The caller's time is already over: the door ends at once with 103.\n");
     if (drop_file.local_mark[0] && drop_file.rate_written > 0) {
-        add(t, "  - The drop file says the caller is at the BBS's own keyboard (%s) but gives a rate of %lu:",
+        pc::text_add(t, "  - The drop file says the caller is at the BBS's own keyboard (%s) but gives a rate of %lu:",
             drop_file.local_mark, static_cast<unsigned long>(drop_file.rate_written));
         if (door.baud == 0)
-            add(t, " the door runs a local session, with the sysop's screen and keys. If a caller is on line, "
+            pc::text_add(t, " the door runs a local session, with the sysop's screen and keys. If a caller is on line, "
                    "the BBS wrote the wrong thing.\n");
         else
-            add(t, " the door takes it as a caller on line.\n");
+            pc::text_add(t, " the door takes it as a caller on line.\n");
     }
     if (has_control(door.caller_name) || has_control(door.alias) || has_control(door.location))
-        add(t, "  - The caller's name, alias or location holds control characters (shown as ^): the BBS "
+        pc::text_add(t, "  - The caller's name, alias or location holds control characters (shown as ^): the BBS "
                "writes them unchecked, and they reach the door's screens.\n");
     if (!charset_sent(door.caller_charset))
-        add(t, "  - The drop file asks for %s, which the door does not send: it sends CP437.\n",
+        pc::text_add(t, "  - The drop file asks for %s, which the door does not send: it sends CP437.\n",
             shown(door.caller_charset));
     char block[kLineBlock];
     if (pc::describe_line(door.com_port, door.comm_handle, true, block, sizeof block) > 0)
-        add(t, "%s", block);
+        pc::text_add(t, "%s", block);
     if (t.len == items) {
         t.len = start;
         t.out[t.len] = '\0';
-        add(t, "\nNothing looks wrong.\n");
+        pc::text_add(t, "\nNothing looks wrong.\n");
     }
 }
 
@@ -169,10 +153,10 @@ void add_problems(Text& t, std::time_t now) {
 std::size_t door_report(const char* path, char* out, std::size_t size) {
     if (size == 0)
         return 0;
-    Text t{out, size, 0};
+    pc::TextOut t{out, size};
     out[0] = '\0';
     std::time_t now = pc::time_now();
-    add(t, "Tandrel report for %s on node %u\n\n", door.program_name[0] ? shown(door.program_name) : "a door",
+    pc::text_add(t, "Tandrel report for %s on node %u\n\n", door.program_name[0] ? shown(door.program_name) : "a door",
         door.node);
     add_drop_file(t, path);
     if (drop_file.layout != DROP_NONE)

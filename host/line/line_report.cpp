@@ -3,32 +3,16 @@
 
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "host/line/descriptor_facts.h"
 #include "host/line/lines.h"
+#include "pc/text_out.h"
 
 namespace host {
 
 namespace {
 
-struct Text {
-    char* out;
-    std::size_t size;
-    std::size_t len;
-};
-
-__attribute__((format(printf, 2, 3))) void add(Text& t, const char* format, ...) {
-    if (t.len + 1 >= t.size)
-        return;
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(t.out + t.len, t.size - t.len, format, args);
-    va_end(args);
-    if (n > 0)
-        t.len = t.len + static_cast<std::size_t>(n) < t.size ? t.len + static_cast<std::size_t>(n) : t.size - 1;
-}
 
 const char* kind_words(const LineChoice& c) {
     switch (c.kind) {
@@ -53,26 +37,26 @@ const char* term_words(const LineChoice& c) {
                     : "auto: the door's CP437 bytes as they are";
 }
 
-void add_fd(Text& t, const char* label, int fd, int same_as, const char* same_label) {
+void add_fd(pc::TextOut& t, const char* label, int fd, int same_as, const char* same_label) {
     char words[200];
     if (same_as >= 0 && same_object(fd_facts(fd), fd_facts(same_as))) {
-        add(t, "  %-15s the same as %s\n", label, same_label);
+        pc::text_add(t, "  %-15s the same as %s\n", label, same_label);
         return;
     }
     describe_fd(fd, words, sizeof words);
-    add(t, "  %-15s %s\n", label, words);
+    pc::text_add(t, "  %-15s %s\n", label, words);
 }
 
-void add_description(Text& t, int port, int handle) {
+void add_description(pc::TextOut& t, int port, int handle) {
     bool set;
     const LineChoice& c = line_choice(port, &set);
     char handle_words[80];
     std::snprintf(handle_words, sizeof handle_words, "the socket the drop file names, descriptor %d", handle);
     bool on_handle = takes_handle(port, handle) && (handle <= 1 || fd_facts(handle).kind == FdKind::socket);
     const char* kind = on_handle ? handle_words : kind_words(c);
-    add(t, "  TANDREL_COM%-4d %s%s (%s)\n", port + 1, c.telnet ? "raw telnet; " : "", kind,
+    pc::text_add(t, "  TANDREL_COM%-4d %s%s (%s)\n", port + 1, c.telnet ? "raw telnet; " : "", kind,
         set ? "set" : "unset: the default");
-    add(t, "  TANDREL_TERM%-3d %s\n", port + 1, term_words(c));
+    pc::text_add(t, "  TANDREL_TERM%-3d %s\n", port + 1, term_words(c));
     add_fd(t, "standard input", STDIN_FILENO, -1, "");
     add_fd(t, "standard output", STDOUT_FILENO, STDIN_FILENO, "standard input");
     add_fd(t, "standard error", STDERR_FILENO, STDOUT_FILENO, "standard output");
@@ -83,7 +67,7 @@ void add_description(Text& t, int port, int handle) {
     }
 }
 
-void add_problems(Text& t, int port, int handle) {
+void add_problems(pc::TextOut& t, int port, int handle) {
     bool set;
     const LineChoice& c = line_choice(port, &set);
     if (handle >= 0) {
@@ -91,17 +75,17 @@ void add_problems(Text& t, int port, int handle) {
         char words[200];
         describe_fd(handle, words, sizeof words);
         if (facts.kind == FdKind::closed)
-            add(t, "  - The drop file names descriptor %d as the caller's socket, but the door was given no "
+            pc::text_add(t, "  - The drop file names descriptor %d as the caller's socket, but the door was given no "
                    "descriptor %d: start it with the socket open, or use a drop file for standard I/O.\n",
                 handle, handle);
         else if (facts.kind != FdKind::socket && handle > 1)
-            add(t, "  - The drop file names descriptor %d as the caller's socket, but it is %s.\n", handle, words);
+            pc::text_add(t, "  - The drop file names descriptor %d as the caller's socket, but it is %s.\n", handle, words);
     }
     bool on_stdio = c.kind == LineChoice::STDIO || (c.kind == LineChoice::HANDLE && handle >= 0 && handle <= 1);
     if (on_stdio && (fd_facts(STDIN_FILENO).kind == FdKind::closed || fd_facts(STDOUT_FILENO).kind == FdKind::closed))
-        add(t, "  - The caller's line is the door's standard input and output, but one of them is not open.\n");
+        pc::text_add(t, "  - The caller's line is the door's standard input and output, but one of them is not open.\n");
     if (c.kind == LineChoice::HANDLE && handle < 0)
-        add(t, "  - TANDREL_COM%d=handle, but the drop file names no descriptor: an on-line session ends "
+        pc::text_add(t, "  - TANDREL_COM%d=handle, but the drop file names no descriptor: an on-line session ends "
                "with 104.\n",
             port + 1);
 }
@@ -111,7 +95,7 @@ void add_problems(Text& t, int port, int handle) {
 std::size_t describe_line(int port, int handle, bool problems, char* out, std::size_t size) {
     if (size == 0)
         return 0;
-    Text t{out, size, 0};
+    pc::TextOut t{out, size};
     out[0] = '\0';
     if (problems)
         add_problems(t, port, handle);
