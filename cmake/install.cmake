@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # Every installed target: libraries, their public headers, and programs.
-set(TANDREL_INSTALL_TARGETS tandrel tandrel_pc tandrel_host tandrel_door tandrel-spy)
+set(TANDREL_INSTALL_TARGETS tandrel tandrel_pc tandrel_host tandrel_door tandrel-spy tandrel-doctor)
 
 set(TANDREL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tandrel)
 set(TANDREL_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/tandrel)

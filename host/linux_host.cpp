@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/line/hangup_signal.h"
+#include "host/line/line_report.h"
 #include "host/line/lines.h"
 #include "host/spy/spy_folder.h"
 #include "pc/machine.h"
@@ -165,6 +166,10 @@ void LinuxHost::stdout_moved() {
         sysop_.stdout_moved();
     else if (early_out_.size() < early_out_limit)
         early_out_ += '\n';
+}
+
+std::size_t LinuxHost::describe_line(int port, int handle, bool problems, char* out, std::size_t size) {
+    return host::describe_line(port, handle, problems, out, size);
 }
 
 void LinuxHost::close_files() { std::fflush(nullptr); }

@@ -23,6 +23,7 @@ public:
     void stdout_written(const char* text, std::size_t n) override;
     void stdout_moved() override;
     void close_files() override;
+    std::size_t describe_line(int port, int handle, bool problems, char* out, std::size_t size) override;
     [[noreturn]] void exit(int code) override;
     [[noreturn]] void exit_now(int code) override;
 

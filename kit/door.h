@@ -32,6 +32,14 @@ struct DoorSession {
     // (comm type 2), or -1 when the drop file names none.
     std::int32_t comm_handle = -1;
     std::uint16_t data_bits = 0;
+    // The caller's screen in characters, where a source tells it: the drop
+    // file (BBSDEV.DRP, CHAIN.TXT), then, once on line, the caller's
+    // pseudo-terminal or telnet window size as it changes. 0 x 0: unknown.
+    std::uint16_t caller_cols = 0;
+    std::uint16_t caller_rows = 0;
+    // The character set the drop file says the door is to send, by its
+    // IANA name ("UTF-8", "IBM437"); empty when it names none.
+    char caller_charset[41] = "";
 
     // Time (seconds since 1970; 64 bits so that 2038 passes unnoticed)
     std::time_t time_end = 0;

@@ -11,6 +11,7 @@
 #include "kit/local/window.h"
 #include "kit/multitask.h"
 #include "kit/output.h"
+#include "kit/report.h"
 #include "kit/supervise.h"
 #include "pc/crt.h"
 
@@ -88,6 +89,7 @@ void door_init(const char* path) {
     win_fast(door.local_int29);
     fossil_bind_handle();
     fossil_call(FOSSIL_INIT, 0);
+    door_report_if_asked(path);
     door_cls();
     if (door.ansi)
         door_puts("\x1b[0;1;37m");

@@ -29,6 +29,10 @@ void wait_for_caller_byte(std::uint32_t tick);
 int stdout_write(const char* text, std::size_t n);
 int stdout_puts(const char* text);
 
+// What the host can tell the sysop about a caller's line (see
+// Host::describe_line).
+std::size_t describe_line(int port, int handle, bool problems, char* out, std::size_t size);
+
 // Closes every stream the program opened, leaving the standard ones.
 void close_files();
 

@@ -1,8 +1,10 @@
 // Opening files for the door's C library. An open never waits (a FIFO with
 // nobody at the other end would hold it for ever) and the file is never
-// passed on to programs the door starts.
+// passed on to programs the door starts. File names are looked up as DOS
+// looks them up, in any case, when asked.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 namespace pc {
@@ -16,5 +18,13 @@ std::FILE* open_for_reading(const char* name, OpenResult* result);
 // there is none. A character device (/dev/null) is taken too; null for
 // anything else, or when it cannot be opened.
 std::FILE* open_for_appending(const char* name);
+
+// The names in the folder of `name` (its directories, or the current
+// folder) that spell its last part in another case, in a fixed order, one
+// a call: `index` counts from 0. Stores the path, with the folder as
+// `name` gives it, in found; false when there are no more.
+bool other_case(const char* name, int index, char* found, std::size_t size);
+// The current folder, for messages; "." when it cannot be told.
+void current_folder(char* out, std::size_t size);
 
 }  // namespace pc

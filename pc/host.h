@@ -48,6 +48,16 @@ public:
     // than where the last one ended: the cursor was moved in between, as a
     // positioned write moves it.
     virtual void stdout_moved() {}
+    // Describes, for a report to the sysop, the caller's line of `port` and
+    // the descriptor `handle` the drop file named (-1 for none): lines of
+    // text, each ending in a line feed, into out; with `problems`, only
+    // what looks wrong there. Returns the length.
+    virtual std::size_t describe_line(int /*port*/, int /*handle*/, bool /*problems*/, char* out,
+                                      std::size_t size) {
+        if (size > 0)
+            out[0] = '\0';
+        return 0;
+    }
     // Closes the streams the program opened, leaving the standard ones.
     virtual void close_files() {}
     // Ends the process through the C library's exit; never returns.

@@ -89,6 +89,10 @@ int stdout_puts(const char* text) { return stdout_write(text, std::strlen(text))
 
 void close_files() { current->host.close_files(); }
 
+std::size_t describe_line(int port, int handle, bool problems, char* out, std::size_t size) {
+    return current->host.describe_line(port, handle, problems, out, size);
+}
+
 void exit(int code) {
     current->host.exit(code);
     std::abort();  // a host whose exit returned is broken

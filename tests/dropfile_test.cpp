@@ -2,79 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kit/door.h"
 #include "kit/dropfile.h"
-#include "tests/test_machine.h"
+#include "tests/drop_fixture.h"
 
-namespace fs = std::filesystem;
+using namespace droptest;
 
 namespace {
-
-constexpr std::time_t kNow = testpc::TestHost::epoch;
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_bytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-fs::path fixture(const char* name) { return fs::path(TANDREL_SOURCE_DIR) / "tests/data" / name; }
-
-// The lines of a CR LF fixture, without their line ends.
-std::vector<std::string> fixture_lines(const char* name) {
-    std::string bytes = read_bytes(fixture(name));
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
-        lines.push_back(bytes.substr(at, end - at));
-    return lines;
-}
-
-std::string join_lines(const std::vector<std::string>& lines, const char* eol = "\r\n") {
-    std::string bytes;
-    for (const std::string& line : lines)
-        bytes += line + eol;
-    return bytes;
-}
-
-// Every field of the record, compared with what a test expects.
-void expect_record(const DoorSession& want) {
-#define SAME_TEXT(f) EXPECT_STREQ(door.f, want.f) << #f
-#define SAME(f) EXPECT_EQ(door.f, want.f) << #f
-    SAME_TEXT(caller_name); SAME_TEXT(first_name); SAME_TEXT(alias); SAME_TEXT(location);
-    SAME_TEXT(home_phone); SAME_TEXT(data_phone); SAME_TEXT(birth_date);
-    SAME(security); SAME(uploads); SAME(downloads); SAME(page_len); SAME(ansi);
-    SAME_TEXT(bbs_name); SAME_TEXT(sysop_name); SAME(node); SAME(com_port); SAME(baud);
-    SAME(comm_handle); SAME(data_bits);
-    SAME(time_end); SAME(time_warned); SAME(time_now); SAME(status_time);
-    SAME(kbd_timeout_min); SAME(last_key_time);
-    SAME_TEXT(bg_code); SAME_TEXT(input_buf); SAME(input_restart);
-    SAME_TEXT(program_name); SAME_TEXT(log_path);
-    SAME(screen_cols); SAME(screen_rows); SAME(video_seg); SAME(video_off); SAME(screen_seg);
-    SAME(local_method); SAME(status_attr); SAME(local_int29); SAME(multitasker);
-#undef SAME_TEXT
-#undef SAME
-}
-
-template <std::size_t N>
-void set(char (&field)[N], const std::string& text) {
-    ASSERT_LT(text.size(), N);
-    std::memcpy(field, text.c_str(), text.size() + 1);
-}
 
 // What the full DOOR.SYS fixture holds, over a record of defaults.
 DoorSession full_door_sys() {
@@ -99,46 +38,15 @@ DoorSession full_door_sys() {
     return d;
 }
 
-// Each test runs in a fresh temporary directory, on a test PC whose clock
-// reads kNow, over a record of defaults.
-class DropFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/tandrel-dropfile-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        home_ = fs::current_path();
-        fs::current_path(dir_);
-        door = DoorSession{};
-    }
-    void TearDown() override {
-        fs::current_path(home_);
-        fs::remove_all(dir_);
-        door = DoorSession{};
-    }
-
-    // Puts bytes in the temporary directory under name; returns its path.
-    std::string put(const char* name, const std::string& bytes) {
-        write_bytes(dir_ / name, bytes);
-        return (dir_ / name).string();
-    }
-    std::string put_fixture(const char* name, const char* fixture_name) {
-        return put(name, read_bytes(fixture(fixture_name)));
-    }
-
-    // Runs load_drop_file; the exit code it ended with, or -1 if it returned.
-    int load(const std::string& path) {
-        try {
-            load_drop_file(path.c_str());
-        } catch (const testpc::Exited& e) {
-            return e.code;
-        }
-        return -1;
-    }
-
-    testpc::TestMachine m;
-    fs::path dir_, home_;
-};
+// What the door says before it ends with 101: what it looked for.
+std::string nothing_at(const std::string& path) {
+    return "\nTried the drop file named on the command line: " + path + "\nCouldn't open drop file";
+}
+std::string nothing_in_folder() {
+    return "\nTried DOOR.SYS, DORINFO1.DEF, DOOR32.SYS, CHAIN.TXT, SFDOORS.DAT, CALLINFO.BBS, TRIBBS.SYS "
+           "and BBSDEV.DRP, in any case, in " +
+           fs::current_path().string() + "\nCouldn't open drop file";
+}
 
 // ---- DOOR.SYS ----------------------------------------------------------
 
@@ -329,7 +237,7 @@ TEST_F(DropFileTest, ThirtyFiveLineDoorSysWithoutPathFallsBackAndEnds) {
     // Given up on, that reading is undone before the door ends.
     door = DoorSession{};
     EXPECT_EQ(load(""), EXIT_NO_DROP_FILE);
-    EXPECT_EQ(m.host.out, "\nCouldn't open drop file");
+    EXPECT_EQ(m.host.out, nothing_in_folder());
     expect_record(DoorSession{});
 }
 
@@ -586,7 +494,7 @@ TEST_F(DropFileTest, Door32SysIsTheLastDefaultName) {
 
 TEST_F(DropFileTest, Door32SysNamedButMissingOrShort) {
     EXPECT_EQ(load("no/such/door32.sys"), EXIT_NO_DROP_FILE);
-    EXPECT_EQ(m.host.out, "\nCouldn't open drop file");
+    EXPECT_EQ(m.host.out, nothing_at("no/such/door32.sys"));
     expect_record(DoorSession{});
 
     // A file that ends early keeps what it gave, as DORINFOn.DEF does.
@@ -644,12 +552,12 @@ TEST_F(NodeSettingTest, ValuesThatAreNotANodeAreReportedAndUnused) {
 TEST_F(DropFileTest, NoFileAtAllEndsWith101AndChangesNothing) {
     EXPECT_EQ(read_door_sys(""), 0);
     EXPECT_EQ(load(""), EXIT_NO_DROP_FILE);
-    EXPECT_EQ(m.host.out, "\nCouldn't open drop file");
+    EXPECT_EQ(m.host.out, nothing_in_folder());
     expect_record(DoorSession{});
 
     m.host.out.clear();
     EXPECT_EQ(load("no/such/DOOR.SYS"), EXIT_NO_DROP_FILE);
-    EXPECT_EQ(m.host.out, "\nCouldn't open drop file");
+    EXPECT_EQ(m.host.out, nothing_at("no/such/DOOR.SYS"));
     expect_record(DoorSession{});
 }
 
@@ -691,12 +599,12 @@ TEST_F(DropFileTest, FifoOrDirectoryIsRefusedWithAMessage) {
     EXPECT_EQ(load(""), EXIT_NO_DROP_FILE);
     EXPECT_EQ(m.host.out,
               "\nDrop file DOOR.SYS is not a regular file"
-              "\nDrop file DORINFO1.DEF is not a regular file"
-              "\nCouldn't open drop file");
+              "\nDrop file DORINFO1.DEF is not a regular file" +
+                  nothing_in_folder());
     m.host.out.clear();
     EXPECT_EQ(load((dir_ / "DOOR.SYS").string()), EXIT_NO_DROP_FILE);
-    EXPECT_EQ(m.host.out, "\nDrop file " + (dir_ / "DOOR.SYS").string() +
-                              " is not a regular file\nCouldn't open drop file");
+    EXPECT_EQ(m.host.out, "\nDrop file " + (dir_ / "DOOR.SYS").string() + " is not a regular file" +
+                              nothing_at((dir_ / "DOOR.SYS").string()));
     expect_record(DoorSession{});
 }
 
@@ -796,6 +704,421 @@ TEST_F(DropFileTest, BinaryJunkGivesADefinedRecord) {
     }
     // The dense junk fills all 36 lines, so DOOR.SYS alone gives the record.
     EXPECT_EQ(read_door_sys(""), 1);
+}
+
+// ---- Each BBS's files ---------------------------------------------------
+
+// A caller record as the writers' fixtures give it, over a record of
+// defaults: the name, the first name and what every layout has.
+DoorSession marta(const char* name = "Marta Kowalczyk", const char* first = "Marta") {
+    DoorSession d;
+    set(d.caller_name, name);
+    set(d.first_name, first);
+    d.security = 50;
+    d.ansi = 1;
+    return d;
+}
+
+// WWIV's CHAIN.TXT fixture.
+DoorSession wwiv_chain() {
+    DoorSession d = marta();
+    set(d.alias, "WAVECREST");
+    d.caller_cols = 80;
+    d.caller_rows = 25;
+    d.page_len = 25;
+    d.time_end = kNow + 2700;
+    d.baud = 38400;
+    set(d.bbs_name, "Harbor Lights BBS");
+    set(d.sysop_name, "Dale Ferrin");
+    return d;
+}
+
+struct WriterCase {
+    const char* writer;   // who writes it, and how it was checked
+    const char* fixture;  // under tests/data
+    const char* name;     // as that BBS names it in the folder
+    DropLayout layout;
+    std::uint16_t quirks;
+    DoorSession (*want)();
+};
+
+const WriterCase kWriters[] = {
+    {"WWIV CHAIN.TXT", "chain_wwiv.txt", "chain.txt", DROP_CHAIN_TXT, 0, wwiv_chain},
+    {"Synchronet CHAIN.TXT", "chain_synchronet.txt", "CHAIN.TXT", DROP_CHAIN_TXT, 0, [] {
+         DoorSession d = marta("MARTA KOWALCZYK", "MARTA");
+         set(d.alias, "WAVECREST");
+         d.caller_cols = 132;
+         d.caller_rows = 43;
+         d.page_len = 43;
+         d.time_end = kNow + 3599;
+         d.baud = 38400;
+         set(d.bbs_name, "Harbor Lights BBS");
+         set(d.sysop_name, "Dale Ferrin");
+         return d;
+     }},
+    {"IcyBoard CHAIN.TXT, a caller at the console", "chain_icyboard.txt", "CHAIN.TXT", DROP_CHAIN_TXT, 0, [] {
+         DoorSession d = marta();
+         set(d.alias, "Wavecrest");
+         d.caller_cols = 80;
+         d.caller_rows = 24;
+         d.page_len = 24;
+         d.time_end = kNow + 1800;
+         set(d.bbs_name, "Harbor Lights BBS");
+         set(d.sysop_name, "Dale Ferrin");
+         return d;
+     }},
+    {"Maximus Chain.Txt is found in mixed case", "chain_wwiv.txt", "Chain.Txt", DROP_CHAIN_TXT,
+     QUIRK_MIXED_CASE_NAME, wwiv_chain},
+    {"ENiGMA BBSDEV.DRP, stdio, no time limit", "bbsdev_enigma.drp", "BBSDEV.DRP", DROP_BBSDEV, 0, [] {
+         DoorSession d = marta("wavecrest", "wavecrest");
+         set(d.alias, "wavecrest");
+         d.security = 30;
+         d.caller_cols = 132;
+         d.caller_rows = 43;
+         d.page_len = 43;
+         d.time_end = kNow + 546 * 60;
+         set(d.caller_charset, "IBM437");
+         d.baud = 38400;
+         set(d.bbs_name, "Harbor Lights BBS");
+         set(d.sysop_name, "dale");
+         d.node = 3;
+         return d;
+     }},
+    {"ANetBBS BBSDEV.DRP, a sysop", "bbsdev_anetbbs.drp", "BBSDEV.DRP", DROP_BBSDEV, 0, [] {
+         DoorSession d = marta("Wavecrest", "Wavecrest");
+         set(d.alias, "Wavecrest");
+         d.security = 255;
+         d.caller_cols = 80;
+         d.caller_rows = 24;
+         d.page_len = 24;
+         d.time_end = kNow + 546 * 60;
+         set(d.caller_charset, "IBM437");
+         d.baud = 38400;
+         set(d.bbs_name, "A-Net Online");
+         set(d.sysop_name, "Sysop");
+         return d;
+     }},
+    {"BBSDEV.DRP with the caller's socket and a logoff time", "bbsdev_socket.drp", "bbsdev.drp", DROP_BBSDEV, 0, [] {
+         DoorSession d = marta("Wavecrest", "Wavecrest");
+         set(d.alias, "Wavecrest");
+         d.security = 90;
+         d.caller_cols = 100;
+         d.caller_rows = 30;
+         d.page_len = 30;
+         d.time_end = kNow + 5400;
+         set(d.caller_charset, "UTF-8");
+         d.baud = 38400;
+         d.comm_handle = 5;
+         set(d.bbs_name, "Harbor Lights BBS");
+         set(d.sysop_name, "Dale");
+         d.node = 4;
+         return d;
+     }},
+    {"Synchronet SFDOORS.DAT", "sfdoors_synchronet.dat", "SFDOORS.DAT", DROP_SFDOORS, 0, [] {
+         DoorSession d = marta();
+         d.baud = 38400;
+         d.time_end = kNow + 45 * 60;
+         d.uploads = 14;
+         d.downloads = 305;
+         d.node = 2;
+         set(d.home_phone, "503-555-0142");
+         set(d.location, "Harbor Falls, OR");
+         return d;
+     }},
+    {"IcyBoard SFDOORS.DAT, a local caller", "sfdoors_icyboard.dat", "SFDOORS.DAT", DROP_SFDOORS, 0, [] {
+         DoorSession d = marta();
+         d.time_end = kNow + 29 * 60;
+         d.uploads = 14;
+         d.downloads = 305;
+         set(d.home_phone, "503-555-0142");
+         set(d.location, "Harbor Falls, OR");
+         return d;
+     }},
+    {"Synchronet CALLINFO.BBS", "callinfo_synchronet.bbs", "CALLINFO.BBS", DROP_CALLINFO, 0, [] {
+         DoorSession d = marta();
+         set(d.location, "Harbor Falls, OR");
+         d.time_end = kNow + 45 * 60;
+         set(d.home_phone, "503-555-0142");
+         d.page_len = 43;
+         d.uploads = 14;
+         d.downloads = 305;
+         set(d.birth_date, "04/17/71");
+         d.baud = 38400;
+         d.node = 2;
+         return d;
+     }},
+    {"WWIV CALLINFO.BBS: a bare port number, 31 lines", "callinfo_wwiv.bbs", "callinfo.bbs", DROP_CALLINFO, 0, [] {
+         DoorSession d = marta();
+         d.time_end = kNow + 45 * 60;
+         set(d.home_phone, "503-555-0142");
+         d.page_len = 25;
+         d.uploads = 14;
+         d.downloads = 305;
+         d.com_port = 1;
+         set(d.birth_date, "04/17/71");
+         d.baud = 38400;
+         return d;
+     }},
+    {"IcyBoard CALLINFO.BBS, a local caller", "callinfo_icyboard.bbs", "CALLINFO.BBS", DROP_CALLINFO, 0, [] {
+         DoorSession d = marta();
+         set(d.location, "Harbor Falls, OR");
+         d.time_end = kNow + 29 * 60;
+         set(d.home_phone, "503-555-0142");
+         d.page_len = 24;
+         d.uploads = 14;
+         d.downloads = 305;
+         set(d.birth_date, "04/17/71");
+         return d;
+     }},
+    {"Synchronet TRIBBS.SYS", "tribbs_synchronet.sys", "TRIBBS.SYS", DROP_TRIBBS, 0, [] {
+         DoorSession d = marta();
+         d.time_end = kNow + 45 * 60;
+         set(d.home_phone, "503-555-0142");
+         set(d.location, "Harbor Falls, OR");
+         set(d.birth_date, "04/17/71");
+         d.node = 2;
+         d.baud = 38400;
+         set(d.bbs_name, "Harbor Lights BBS");
+         set(d.sysop_name, "Dale Ferrin");
+         set(d.alias, "Wavecrest");
+         return d;
+     }},
+    {"IcyBoard TRIBBS.SYS without the birth date", "tribbs_icyboard.sys", "TRIBBS.SYS", DROP_TRIBBS,
+     QUIRK_NO_BIRTH_DATE_LINE, [] {
+         DoorSession d = marta();
+         d.time_end = kNow + 29 * 60;
+         set(d.home_phone, "503-555-0142");
+         set(d.location, "Harbor Falls, OR");
+         d.baud = 38400;
+         set(d.bbs_name, "Harbor Lights BBS");
+         set(d.sysop_name, "Dale Ferrin");
+         set(d.alias, "Wavecrest");
+         return d;
+     }},
+    {"WWIV door32.sys: seconds on line 9, a caller on standard I/O", "door32_wwiv.sys", "door32.sys", DROP_DOOR32,
+     QUIRK_SECONDS_FOR_MINUTES, [] {
+         DoorSession d = marta();
+         set(d.alias, "WAVECREST");
+         d.baud = 38400;
+         d.time_end = kNow + 45 * 60;
+         d.node = 2;
+         return d;
+     }},
+    {"Synchronet DOOR32.SYS for a standard I/O door", "door32_synchronet.sys", "DOOR32.SYS", DROP_DOOR32, 0, [] {
+         DoorSession d = marta();
+         set(d.alias, "Wavecrest");
+         d.baud = 38400;
+         d.time_end = kNow + 45 * 60;
+         d.node = 2;
+         return d;
+     }},
+    {"Maximus door32.sys: ANSI as a word on line 10", "door32_maximus.sys", "door32.sys", DROP_DOOR32,
+     QUIRK_EMULATION_AS_TEXT, [] {
+         DoorSession d = marta();
+         set(d.alias, "Marta Kowalczyk");
+         d.comm_handle = 5;
+         d.baud = 38400;
+         d.time_end = kNow + 45 * 60;
+         d.node = 2;
+         return d;
+     }},
+    {"Mystic door32.sys: handle 1", "door32_mystic.sys", "door32.sys", DROP_DOOR32, 0, [] {
+         DoorSession d = marta();
+         set(d.alias, "Wavecrest");
+         d.comm_handle = 1;
+         d.baud = 38400;
+         d.time_end = kNow + 45 * 60;
+         d.node = 2;
+         return d;
+     }},
+    {"Maximus Door.Sys is found in mixed case", "door_full_lf.sys", "Door.Sys", DROP_DOOR_SYS,
+     QUIRK_MIXED_CASE_NAME, full_door_sys},
+};
+
+// Each file is found in the folder under the name its BBS gives it, and
+// read the same when a path names it.
+TEST_F(DropFileTest, EachWritersFileGivesItsCaller) {
+    for (const WriterCase& c : kWriters) {
+        SCOPED_TRACE(c.writer);
+        fresh_folder();
+        const std::string path = put_fixture(c.name, c.fixture);
+        door = DoorSession{};
+        ASSERT_EQ(load(""), -1) << m.host.out;
+        expect_record(c.want());
+        EXPECT_EQ(drop_file.layout, c.layout);
+        EXPECT_EQ(drop_file.quirks, c.quirks);
+        EXPECT_EQ(drop_file.path, std::string(c.name));
+
+        door = DoorSession{};
+        ASSERT_EQ(load(path), -1) << m.host.out;
+        expect_record(c.want());
+        EXPECT_EQ(drop_file.layout, c.layout);
+        EXPECT_EQ(drop_file.quirks, c.quirks & ~QUIRK_MIXED_CASE_NAME);
+        EXPECT_EQ(drop_file.path, path);
+    }
+}
+
+TEST_F(DropFileTest, TheWriterIsKeptWhereTheLayoutNamesIt) {
+    const struct {
+        const char* fixture;
+        const char* name;
+        const char* writer;
+    } cases[] = {
+        {"door32_synchronet.sys", "DOOR32.SYS", "Synchronet 3.20a"},
+        {"door32_wwiv.sys", "DOOR32.SYS", "WWIV 5.7.2.3456"},
+        {"bbsdev_enigma.drp", "BBSDEV.DRP", "ENiGMA\xC2\xBD v0.0.14-beta"},
+        {"chain_wwiv.txt", "CHAIN.TXT", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        door = DoorSession{};
+        ASSERT_EQ(load(put_fixture(c.name, c.fixture)), -1);
+        EXPECT_STREQ(drop_file.writer, c.writer);
+    }
+}
+
+// ---- Finding the file ----------------------------------------------------
+
+class DropLookupTest : public DropFileTest {
+protected:
+    void TearDown() override {
+        unsetenv("BBSDEV_DRP");
+        unsetenv("TANDREL_NODE");
+        DropFileTest::TearDown();
+    }
+};
+
+TEST_F(DropLookupTest, BbsdevDrpNamedByTheEnvironmentComesFirst) {
+    put_fixture("DOOR.SYS", "door_full_crlf.sys");
+    fs::create_directory("node3");
+    setenv("BBSDEV_DRP", put_fixture("node3/BBSDEV.DRP", "bbsdev_enigma.drp").c_str(), 1);
+    EXPECT_EQ(load(""), -1);
+    EXPECT_EQ(drop_file.layout, DROP_BBSDEV);
+    EXPECT_STREQ(door.caller_name, "wavecrest");
+
+    // A path on the command line wins over it.
+    door = DoorSession{};
+    EXPECT_EQ(load("DOOR.SYS"), -1);
+    expect_record(full_door_sys());
+
+    // Where it names no file, the folder is searched, and the door says
+    // both when it finds nothing.
+    setenv("BBSDEV_DRP", "gone/BBSDEV.DRP", 1);
+    door = DoorSession{};
+    EXPECT_EQ(load(""), -1);
+    expect_record(full_door_sys());
+    fs::remove("DOOR.SYS");
+    m.host.out.clear();
+    EXPECT_EQ(load(""), EXIT_NO_DROP_FILE);
+    EXPECT_EQ(m.host.out, "\nTried $BBSDEV_DRP (gone/BBSDEV.DRP), then DOOR.SYS, DORINFO1.DEF, DOOR32.SYS, "
+                          "CHAIN.TXT, SFDOORS.DAT, CALLINFO.BBS, TRIBBS.SYS and BBSDEV.DRP, in any case, in " +
+                              fs::current_path().string() + "\nCouldn't open drop file");
+}
+
+// The names the kit has always read come before the new ones, whatever
+// else lies in the folder.
+TEST_F(DropLookupTest, KnownNamesComeFirstThenTheNewOnes) {
+    const char* order[][2] = {
+        {"DOOR.SYS", "door_full_crlf.sys"},       {"DORINFO1.DEF", "dorinfo_13.def"},
+        {"DOOR32.SYS", "door32_enigma.sys"},      {"CHAIN.TXT", "chain_wwiv.txt"},
+        {"SFDOORS.DAT", "sfdoors_synchronet.dat"}, {"CALLINFO.BBS", "callinfo_synchronet.bbs"},
+        {"TRIBBS.SYS", "tribbs_synchronet.sys"},  {"BBSDEV.DRP", "bbsdev_enigma.drp"},
+    };
+    const DropLayout layouts[] = {DROP_DOOR_SYS, DROP_DORINFO, DROP_DOOR32, DROP_CHAIN_TXT,
+                                  DROP_SFDOORS,  DROP_CALLINFO, DROP_TRIBBS, DROP_BBSDEV};
+    for (const auto& file : order)
+        put_fixture(file[0], file[1]);
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        SCOPED_TRACE(order[i][0]);
+        door = DoorSession{};
+        EXPECT_EQ(load(""), -1);
+        EXPECT_EQ(drop_file.layout, layouts[i]);
+        EXPECT_STREQ(drop_file.path, order[i][0]);
+        fs::remove(order[i][0]);
+    }
+}
+
+// Upper case first, then lower case, then any other spelling.
+TEST_F(DropLookupTest, NamesAreFoundInAnyCaseUpperFirst) {
+    std::vector<std::string> lines = fixture_lines("chain_wwiv.txt");
+    for (const char* name : {"Chain.Txt", "chain.txt", "CHAIN.TXT"}) {
+        lines[2] = name;  // the caller's name says which file was read
+        put(name, join_lines(lines, "\n"));
+        door = DoorSession{};
+        EXPECT_EQ(load(""), -1);
+        EXPECT_STREQ(door.caller_name, name);
+    }
+    fs::remove("CHAIN.TXT");
+    door = DoorSession{};
+    EXPECT_EQ(load(""), -1);
+    EXPECT_STREQ(door.caller_name, "chain.txt");
+    fs::remove("chain.txt");
+    door = DoorSession{};
+    EXPECT_EQ(load(""), -1);
+    EXPECT_STREQ(door.caller_name, "Chain.Txt");
+    EXPECT_EQ(drop_file.quirks, QUIRK_MIXED_CASE_NAME);
+}
+
+TEST_F(DropLookupTest, DorinfoForNodesOfTenAndUpInBothConventions) {
+    const struct {
+        const char* node;
+        const char* file;  // as the BBS names it
+        bool letter;       // found by the one-character convention
+    } cases[] = {
+        {"9", "DORINFO9.DEF", false},
+        {"10", "DORINFO10.DEF", false},
+        {"10", "DORINFO0.DEF", true},
+        {"11", "DORINFOa.DEF", true},  // ENiGMA's lower-case letters
+        {"11", "DORINFOA.DEF", true},
+        {"12", "dorinfob.def", true},
+        {"36", "DORINFOZ.DEF", true},
+        {"37", "DORINFO37.DEF", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        fresh_folder();
+        setenv("TANDREL_NODE", c.node, 1);
+        put_fixture(c.file, "dorinfo_13.def");
+        door = DoorSession{};
+        EXPECT_EQ(load(""), -1);
+        EXPECT_EQ(drop_file.layout, DROP_DORINFO);
+        EXPECT_STREQ(door.caller_name, "MARTA KOWALCZYK");
+        EXPECT_EQ((drop_file.quirks & QUIRK_DORINFO_NODE_LETTER) != 0, c.letter);
+    }
+
+    // The decimal name comes first; another node's letter is never taken.
+    fresh_folder();
+    setenv("TANDREL_NODE", "11", 1);
+    put_fixture("DORINFOA.DEF", "dorinfo_join.def");
+    put_fixture("DORINFO11.DEF", "dorinfo_13.def");
+    put_fixture("DORINFOB.DEF", "dorinfo_nolast.def");  // node 12's
+    door = DoorSession{};
+    EXPECT_EQ(load(""), -1);
+    EXPECT_STREQ(door.caller_name, "MARTA KOWALCZYK");
+    fs::remove("DORINFO11.DEF");
+    fs::remove("DORINFOA.DEF");
+    door = DoorSession{};
+    m.host.out.clear();
+    EXPECT_EQ(load(""), EXIT_NO_DROP_FILE);
+    EXPECT_NE(m.host.out.find("DORINFO11.DEF or DORINFOA.DEF"), std::string::npos) << m.host.out;
+}
+
+// A BBSDEV.DRP that cannot be read right ends the search: a file found
+// after it would be another session's.
+TEST_F(DropLookupTest, ARefusedFileEndsTheSearchAndSaysWhy) {
+    put_fixture("DOOR.SYS", "door_full_crlf.sys");
+    std::vector<std::string> lines = fixture_lines("bbsdev_enigma.drp");
+    lines[0] = "2.0";
+    setenv("BBSDEV_DRP", put("BBSDEV.DRP", join_lines(lines)).c_str(), 1);
+    door.time_end = kNow + 1800;  // as start-up leaves it
+    EXPECT_EQ(load(""), EXIT_NO_DROP_FILE);
+    EXPECT_EQ(m.host.out.rfind("\nBBSDEV.DRP line 1: version \"2.0\" is not one this door reads (1.x)\nTried", 0),
+              0u)
+        << m.host.out;
+    DoorSession want;
+    want.time_end = kNow + 1800;
+    expect_record(want);
+    EXPECT_EQ(drop_file.layout, DROP_NONE);
 }
 
 // ---- The sample files for trying the door ------------------------------

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -93,6 +94,54 @@ TEST_F(FilesTest, AppendingTakesRegularFilesAndDevices) {
     EXPECT_TRUE(fs::exists(dir_ / "new"));
 
     EXPECT_EQ(pc::open_for_appending(path("fifo").c_str()), nullptr);  // no reader now
+}
+
+}  // namespace
+
+namespace {
+
+// Every other spelling of a name in its folder, in order.
+std::vector<std::string> spellings(const std::string& name) {
+    std::vector<std::string> found;
+    char buf[512];
+    for (int i = 0; pc::other_case(name.c_str(), i, buf, sizeof buf); ++i)
+        found.push_back(buf);
+    return found;
+}
+
+TEST_F(FilesTest, OtherCasesOfANameAreFoundInAFixedOrder) {
+    for (const char* name : {"door.sys", "Door.Sys", "DOOR.SYS", "dOOR.sYS", "DOOR.SYS.bak", "DOOR.SY"})
+        std::ofstream(dir_ / name) << "x";
+    const std::string folder = dir_.string() + "/";
+    EXPECT_EQ(spellings(folder + "DOOR.SYS"),
+              (std::vector<std::string>{folder + "Door.Sys", folder + "dOOR.sYS", folder + "door.sys"}));
+    EXPECT_EQ(spellings(folder + "door.sys"),
+              (std::vector<std::string>{folder + "DOOR.SYS", folder + "Door.Sys", folder + "dOOR.sYS"}));
+    EXPECT_TRUE(spellings(folder + "CHAIN.TXT").empty());
+    EXPECT_TRUE(spellings(folder + "nowhere/DOOR.SYS").empty());
+
+    // A name without a folder is looked for in the current one.
+    const fs::path home = fs::current_path();
+    fs::current_path(dir_);
+    EXPECT_EQ(spellings("DOOR.SY"), std::vector<std::string>{});
+    EXPECT_EQ(spellings("door.sy"), std::vector<std::string>{"DOOR.SY"});
+    fs::current_path(home);
+
+    // A found name that does not fit the buffer is not given cut.
+    char small[8];
+    EXPECT_FALSE(pc::other_case((folder + "DOOR.SYS").c_str(), 0, small, sizeof small));
+}
+
+TEST_F(FilesTest, CurrentFolderIsTheWorkingDirectory) {
+    const fs::path home = fs::current_path();
+    fs::current_path(dir_);
+    char out[512];
+    pc::current_folder(out, sizeof out);
+    EXPECT_EQ(out, fs::canonical(dir_).string());
+    char small[4];
+    pc::current_folder(small, sizeof small);  // too long for it: "."
+    EXPECT_STREQ(small, ".");
+    fs::current_path(home);
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "tests/line_helpers.h"
@@ -95,6 +99,44 @@ TEST_F(SocketLineTest, NobodyListeningMeansNoDriverAndAReason) {
     testing::internal::CaptureStderr();
     EXPECT_NE(fossil(0x04).ax, 0x1954);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("TANDREL_COM1=tcp:127.0.0.1: "),
+              std::string::npos);
+}
+
+// A name lookup that does not answer until the test lets it (or half a
+// minute has passed): a resolver that is slow or gone.
+struct SlowLookup {
+    static int lookup(const char*, const char*, const addrinfo*, addrinfo** found) {
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(30), [] { return let_go; });
+        *found = nullptr;
+        return EAI_AGAIN;
+    }
+    SlowLookup() { host::SocketLine::name_lookup = lookup; }
+    ~SlowLookup() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            let_go = true;
+        }
+        released.notify_all();
+        host::SocketLine::name_lookup = ::getaddrinfo;
+    }
+    static inline std::mutex mutex;
+    static inline std::condition_variable released;
+    static inline bool let_go = false;
+};
+
+// The 5 seconds a BBS has to answer count from before the name lookup.
+TEST_F(SocketLineTest, TheConnectLimitCoversTheNameLookup) {
+    SlowLookup slow;
+    host::SocketLine line("TANDREL_COM1=tcp:bbs.example.org:2323", "bbs.example.org", "2323");
+    m.fossil.attach(0, &line, pc::Fossil::Transmit::thread);
+    testing::internal::CaptureStderr();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(fossil(0x04).ax, 0x1954);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(4900));
+    EXPECT_LE(waited, std::chrono::seconds(20));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no answer within 5 seconds"),
               std::string::npos);
 }
 

@@ -470,7 +470,8 @@ TEST_F(StartUp, Exit101NoDropFileDuringStartUp) {
     Outcome o = run_door("/nonexistent/drop");
     EXPECT_EQ(o.code, 101);
     EXPECT_FALSE(o.shut_down);
-    EXPECT_EQ(host.out, "\nCouldn't open drop file");
+    EXPECT_EQ(host.out, "\nTried the drop file named on the command line: /nonexistent/drop"
+                        "\nCouldn't open drop file");
     EXPECT_TRUE(line.sent.empty());
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "tests/byte_string.h"
 
@@ -158,17 +161,60 @@ TEST(TelnetCodecTest, EndlessSubnegotiationSwallowsButStaysSmall) {
     EXPECT_LT(sizeof codec, 2048u);
 }
 
-TEST(TelnetCodecTest, FloodsOfNegotiationGetBoundedAnswers) {
+// A client that opens with a burst of requests before it agrees to tell
+// its type: every one is answered, and the type is still asked for.
+TEST(TelnetCodecTest, ABurstOfRequestsLosesNoAnswer) {
     host::TelnetCodec codec;
+    codec.ask_terminal_type();
+    replies(codec);
+    std::string burst, answers;
+    for (int option = 100; option < 200; ++option) {
+        burst += bytes({IAC, DO, static_cast<std::uint8_t>(option)});
+        answers += bytes({IAC, WONT, static_cast<std::uint8_t>(option)});
+    }
+    burst += bytes({IAC, WILL, OPT_TTYPE});
+    decode(codec, burst, burst.size());
+    EXPECT_EQ(replies(codec), answers + bytes({IAC, SB, OPT_TTYPE, TTYPE_SEND, IAC, SE}));
+}
+
+// A caller who floods negotiation and reads none of it: what is owed stays
+// bounded, one answer per option and side, each the door's latest word.
+TEST(TelnetCodecTest, FloodsOfNegotiationOweOnlyTheLatestAnswers) {
+    host::TelnetCodec codec;
+    codec.offer();
+    replies(codec);
     std::string in;
-    for (int i = 0; i < 100000; ++i)
-        in += bytes({IAC, DO, 24});
+    for (int round = 0; round < 200; ++round)
+        for (int option = 0; option < 256; ++option) {
+            auto o = static_cast<std::uint8_t>(option);
+            in += bytes({IAC, DO, o, IAC, WILL, o, IAC, DONT, o, IAC, WONT, o});
+        }
+    in += bytes({IAC, DO, OPT_ECHO});  // the door's echo on again
     decode(codec, in, 4096);
     std::size_t n;
-    codec.replies(&n);
-    EXPECT_GT(n, 0u);
-    EXPECT_LE(n, 240u);
-    EXPECT_EQ(n % 3, 0u);  // never half an answer
+    const std::uint8_t* owed = codec.replies(&n);
+    ASSERT_EQ(n % 3, 0u);  // never half an answer
+    std::set<std::pair<bool, int>> seen;
+    std::map<int, std::uint8_t> ours;
+    for (std::size_t at = 0; at < n; at += 3) {
+        ASSERT_EQ(owed[at], IAC);
+        bool door_side = owed[at + 1] == WILL || owed[at + 1] == WONT;
+        EXPECT_TRUE(seen.insert({door_side, owed[at + 2]}).second) << "option " << int(owed[at + 2]);
+        if (door_side)
+            ours[owed[at + 2]] = owed[at + 1];
+    }
+    EXPECT_EQ(ours[OPT_ECHO], WILL);
+    EXPECT_EQ(ours[OPT_SGA], WONT);
+}
+
+// An answer half sent is finished as it was; a newer one for its option
+// goes after it rather than into it.
+TEST(TelnetCodecTest, AHalfSentAnswerIsFinishedAsItWas) {
+    host::TelnetCodec codec;
+    decode(codec, bytes({IAC, DO, OPT_BINARY, IAC, DO, 40}), 6);
+    codec.replies_sent(2);  // IAC WILL of WILL BINARY has gone
+    decode(codec, bytes({IAC, DONT, OPT_BINARY, IAC, DO, OPT_BINARY, IAC, DONT, OPT_BINARY}), 9);
+    EXPECT_EQ(replies(codec), bytes({OPT_BINARY, IAC, WONT, 40, IAC, WONT, OPT_BINARY}));
 }
 
 TEST(TelnetCodecTest, AMegabyteOfIacIsHalfAMegabyteOfData) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "host/line/fd_line.h"
@@ -79,6 +80,90 @@ TEST_F(TelnetLineTest, AnswersNegotiationWhileTheDoorIsQuiet) {
     write_fd(sv[1], bytes({IAC, DO, OPT_ECHO, IAC, WILL, 31, 'k', IAC, DO, 24}));
     EXPECT_EQ(receive(1), "k");
     EXPECT_EQ(read_fd(sv[1], 6), bytes({IAC, DONT, 31, IAC, WONT, 24}));
+}
+
+// A line below that never takes a byte at once (a caller who negotiates
+// but does not read): it counts the writes that may wait.
+class UnreadLine : public pc::Line {
+public:
+    long read(std::uint8_t* buf, std::size_t n) override {
+        std::size_t k = std::min(n, in.size());
+        std::copy(in.begin(), in.begin() + static_cast<long>(k), buf);
+        in.erase(0, k);
+        return static_cast<long>(k);
+    }
+    long write(const std::uint8_t* buf, std::size_t n) override {
+        ++waiting_writes;
+        out.append(reinterpret_cast<const char*>(buf), n);
+        return static_cast<long>(n);
+    }
+    long write_now(const std::uint8_t* buf, std::size_t n) override {
+        if (!takes_now)
+            return 0;
+        out.append(reinterpret_cast<const char*>(buf), n);
+        return static_cast<long>(n);
+    }
+    bool carrier() override { return true; }
+    void hang_up() override {}
+
+    std::string in, out;
+    bool takes_now = false;
+    int waiting_writes = 0;
+};
+
+// Answers are never written by a write that may wait from the door's
+// thread (opening, reading): they go with the next output, first, or at
+// once when the line takes them.
+TEST(TelnetLineAnswers, NeverWaitOnTheDoorsThread) {
+    auto owned = std::make_unique<UnreadLine>();
+    UnreadLine& below = *owned;
+    host::TelnetLine line(std::move(owned));
+    ASSERT_TRUE(line.open());
+    below.in = bytes({IAC, WILL, 31, 'k'});
+    std::uint8_t buf[16];
+    EXPECT_EQ(line.read(buf, sizeof buf), 1);
+    EXPECT_EQ(below.waiting_writes, 0);
+    EXPECT_EQ(below.out, "");
+
+    const std::uint8_t hi[] = {'h', 'i'};
+    EXPECT_EQ(line.write(hi, 2), 2);  // the transmitter's write
+    EXPECT_EQ(below.out, bytes({IAC, WILL, OPT_ECHO, IAC, WILL, OPT_SGA, IAC, DONT, 31}) + "hi");
+
+    below.out.clear();
+    below.takes_now = true;
+    const int output_writes = below.waiting_writes;
+    below.in = bytes({IAC, DO, 40});
+    EXPECT_EQ(line.read(buf, sizeof buf), 0);
+    EXPECT_EQ(below.out, bytes({IAC, WONT, 40}));
+    EXPECT_EQ(below.waiting_writes, output_writes);
+}
+
+// A client that opens with a burst of option requests and only then offers
+// its type still gets asked for it, and the door learns it.
+TEST(TelnetLineAnswers, ABurstBeforeTheTypeStillGetsTheTypeAsked) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    std::string burst;  // read in one piece: more answers than a few hundred bytes hold
+    for (int option = 100; option < 181; ++option)
+        burst += bytes({IAC, DO, static_cast<std::uint8_t>(option)});
+    write_fd(sv[1], burst + bytes({IAC, WILL, OPT_TTYPE}));
+    std::thread client([&] {
+        const std::string send = bytes({IAC, SB, OPT_TTYPE, TTYPE_SEND, IAC, SE});
+        std::string got;
+        while (got.find(send) == std::string::npos) {
+            std::string more = read_fd(sv[1], 1);
+            if (more.empty())
+                return;
+            got += more;
+        }
+        write_fd(sv[1], bytes({IAC, SB, OPT_TTYPE, TTYPE_IS}) + "XTERM" + bytes({IAC, SE}));
+    });
+    host::TelnetLine line(std::make_unique<host::FdLine>("test", sv[0], sv[0]), true);
+    EXPECT_TRUE(line.open());
+    client.join();
+    EXPECT_STREQ(line.terminal_type(), "XTERM");
+    ::close(sv[0]);
+    ::close(sv[1]);
 }
 
 TEST_F(TelnetLineTest, AnswersNeverLandInsideOutput) {

@@ -203,4 +203,14 @@ std::vector<Request> TestMachine::requests(std::uint8_t vector) const {
     return out;
 }
 
+std::size_t TestHost::describe_line(int port, int handle, bool problems, char* out, std::size_t size) {
+    described_port = port;
+    described_handle = handle;
+    const std::string& text = problems ? line_problems : line_text;
+    std::size_t n = std::min(text.size(), size - 1);
+    text.copy(out, n);
+    out[n] = '\0';
+    return n;
+}
+
 }  // namespace testpc

@@ -56,6 +56,8 @@ public:
     void stdout_moved() override { ++stdout_moves; }
     [[noreturn]] void exit(int code) override { throw Exited{code}; }
     [[noreturn]] void exit_now(int code) override { throw Exited{code}; }
+    // Says what line_text and line_problems hold.
+    std::size_t describe_line(int port, int handle, bool problems, char* out, std::size_t size) override;
 
     // Moves the virtual clock on, delivering what falls due.
     void advance_ms(std::uint64_t delta);
@@ -69,6 +71,8 @@ public:
 
     std::uint64_t ms = 0;
     std::string out;  // standard output as written
+    std::string line_text, line_problems;  // what describe_line says
+    int described_port = -1, described_handle = -1;
     int stdout_moves = 0;  // texts on standard output put elsewhere than the last ended
     int waits = 0;
     int sleeps = 0;

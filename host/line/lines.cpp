@@ -32,9 +32,7 @@ bool chosen[pc::Fossil::port_count];  // TANDREL_COMn was set
 class HandleSource : public pc::LineSource {
 public:
     pc::Line* line_for_handle(int port, int handle) override {
-        if (port < 0 || port >= pc::Fossil::port_count || !descriptor_open(handle))
-            return nullptr;
-        if (chosen[port] && choices[port].kind != LineChoice::HANDLE)
+        if (!takes_handle(port, handle))
             return nullptr;
         char label[160];
         std::snprintf(label, sizeof label, "TANDREL_COM%d (DOOR32.SYS handle %d)", port + 1, handle);
@@ -82,6 +80,19 @@ bool attach_lines(pc::Fossil& fossil, char* error, std::size_t size) {
     }
     fossil.set_line_source(&handle_source);
     return true;
+}
+
+bool takes_handle(int port, int handle) {
+    if (port < 0 || port >= pc::Fossil::port_count || !descriptor_open(handle))
+        return false;
+    return !chosen[port] || choices[port].kind == LineChoice::HANDLE;
+}
+
+const LineChoice& line_choice(int port, bool* set) {
+    if (port < 0 || port >= pc::Fossil::port_count)
+        port = 0;
+    *set = chosen[port];
+    return choices[port];
 }
 
 bool line_reaches(int fd) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "host/line/line_config.h"
 #include "pc/fossil.h"
 
 namespace host {
@@ -23,5 +24,11 @@ void restore_terminals();
 // the same terminal, socket or pipe as one. Whatever reaches the caller is
 // never the sysop's.
 bool line_reaches(int fd);
+// The descriptor a drop file names becomes port's line: TANDREL_COMn is
+// unset or "handle", and the door holds that descriptor open.
+bool takes_handle(int port, int handle);
+// What TANDREL_COMn and TANDREL_TERMn chose for port (0 is COM1), as
+// attach_lines read them; *set tells whether TANDREL_COMn was set at all.
+const LineChoice& line_choice(int port, bool* set);
 
 }  // namespace host

@@ -5,13 +5,21 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 
 namespace host {
 
@@ -57,6 +65,63 @@ bool timed_out(int err) {
     return err == EINPROGRESS || err == EAGAIN || err == EWOULDBLOCK || err == ETIMEDOUT;
 }
 
+// getaddrinfo has no time limit of its own: the lookup runs on a thread of
+// its own, and the door waits for it only until the deadline. A lookup
+// still running then is left to end by itself and free what it found.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false, abandoned = false;
+    int rc = EAI_AGAIN;
+    addrinfo* found = nullptr;
+    std::string host, port;
+};
+
+void run_lookup(const std::shared_ptr<Lookup>& lookup) {
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    int rc = SocketLine::name_lookup(lookup->host.c_str(), lookup->port.c_str(), &hints, &found);
+    std::lock_guard<std::mutex> lock(lookup->mutex);
+    if (lookup->abandoned) {
+        if (rc == 0)
+            freeaddrinfo(found);
+        return;
+    }
+    lookup->rc = rc;
+    lookup->found = found;
+    lookup->done = true;
+    lookup->ended.notify_all();
+}
+
+// getaddrinfo's answer by `deadline`; false when there was none by then.
+bool look_up_by(const char* host, const char* port, const timespec& deadline, int* rc,
+                addrinfo** found) {
+    auto lookup = std::make_shared<Lookup>();
+    lookup->host = host;
+    lookup->port = port;
+    try {
+        std::thread([lookup] {
+            sigset_t all;  // signals are the door's thread's to take
+            sigfillset(&all);
+            pthread_sigmask(SIG_BLOCK, &all, nullptr);
+            run_lookup(lookup);
+        }).detach();
+    } catch (const std::system_error&) {
+        run_lookup(lookup);  // no thread to be had: look up here, unbounded
+    }
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    if (!lookup->ended.wait_for(lock, std::chrono::milliseconds(ms_left(deadline)),
+                                [&] { return lookup->done; })) {
+        lookup->abandoned = true;
+        return false;
+    }
+    *rc = lookup->rc;
+    *found = lookup->found;
+    return true;
+}
+
 // What a failed connect says: the timeout in words, else the system's text.
 struct Why {
     char text[64];
@@ -69,6 +134,8 @@ struct Why {
 };
 
 }  // namespace
+
+SocketLine::NameLookup SocketLine::name_lookup = ::getaddrinfo;
 
 SocketLine::SocketLine(const char* label, const char* where, const char* port)
     : FdLine(label, -1, -1) {
@@ -84,18 +151,19 @@ bool SocketLine::open() {
 }
 
 int SocketLine::connect_tcp() {
-    addrinfo hints = {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
+    const timespec deadline = deadline_from_now();
     addrinfo* found = nullptr;
-    int rc = getaddrinfo(where_, port_, &hints, &found);
+    int rc;
+    if (!look_up_by(where_, port_, deadline, &rc, &found)) {
+        fail(Why(ETIMEDOUT).text);
+        return -1;
+    }
     if (rc != 0) {
         fail(gai_strerror(rc));
         return -1;
     }
     int fd = -1;
     int err = 0;
-    const timespec deadline = deadline_from_now();
     for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
         fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) {

@@ -1,6 +1,7 @@
 // The telnet state machine.
 #include "host/line/telnet_codec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -13,6 +14,10 @@ namespace {
 bool door_does(std::uint8_t option) { return option == OPT_ECHO || option == OPT_SGA || option == OPT_BINARY; }
 // What the caller may do: no go-aheads, 8-bit data.
 bool caller_may(std::uint8_t option) { return option == OPT_SGA || option == OPT_BINARY; }
+// An answer's option and side: WILL and WONT are the door's, DO and DONT the caller's.
+int answer_key_of(std::uint8_t verb, std::uint8_t option) {
+    return (verb == WILL || verb == WONT ? 0 : 256) + option;
+}
 }  // namespace
 
 void TelnetCodec::offer() {
@@ -90,7 +95,19 @@ std::size_t TelnetCodec::encode(const std::uint8_t* data, std::size_t n, std::ui
     return len;
 }
 
+// An answer that starts to go can no longer be changed: a newer one for
+// its option and side is queued after it.
 void TelnetCodec::replies_sent(std::size_t n) {
+    std::size_t at = std::min(n, partial_);
+    partial_ -= at;
+    while (at < n) {
+        std::size_t size = answer_size(at);
+        if (int key = answer_key(at); key >= 0)
+            queued_[static_cast<std::size_t>(key)] = false;
+        if (at + size > n)
+            partial_ = at + size - n;
+        at += size;
+    }
     std::memmove(reply_, reply_ + n, reply_len_ - n);
     reply_len_ -= n;
 }
@@ -159,17 +176,35 @@ void TelnetCodec::end_subnegotiation() {
     ttype_ = TTYPE_ANSWERED;
 }
 
-// A caller that floods negotiation gets no more answers than fit.
+// A newer answer about the same option and side replaces one not yet sent.
 void TelnetCodec::reply(std::uint8_t verb, std::uint8_t option) {
+    const int key = answer_key_of(verb, option);
+    if (queued_[static_cast<std::size_t>(key)]) {
+        for (std::size_t at = partial_; at < reply_len_; at += answer_size(at))
+            if (answer_key(at) == key) {
+                reply_[at + 1] = verb;
+                return;
+            }
+    }
     const std::uint8_t bytes[] = {IAC, verb, option};
     reply_bytes(bytes, sizeof bytes);
+    queued_[static_cast<std::size_t>(key)] = true;
 }
 
+// There is always room (see reply_capacity); the check keeps it so.
 void TelnetCodec::reply_bytes(const std::uint8_t* bytes, std::size_t n) {
     if (reply_len_ + n > sizeof reply_)
         return;
     std::memcpy(reply_ + reply_len_, bytes, n);
     reply_len_ += n;
+}
+
+// The queued answer that starts at `at`: its length, and its option and
+// side as reply() keys them (-1 for the terminal-type request).
+std::size_t TelnetCodec::answer_size(std::size_t at) const { return reply_[at + 1] == SB ? 6 : 3; }
+
+int TelnetCodec::answer_key(std::size_t at) const {
+    return reply_[at + 1] == SB ? -1 : answer_key_of(reply_[at + 1], reply_[at + 2]);
 }
 
 }  // namespace host

@@ -2,9 +2,13 @@
 // IAC escaped, the caller's negotiation taken out of the data and answered,
 // CR LF and CR NUL from the caller read as CR, and, when asked, the
 // caller's terminal type (TERMINAL-TYPE, RFC 1091). Memory stays fixed
-// whatever arrives: of a subnegotiation only its first bytes are kept.
+// whatever arrives: of a subnegotiation only its first bytes are kept, and
+// of the answers owed to a caller who does not read them, the latest for
+// each option and side (none is dropped: a newer answer takes the place of
+// an older one not yet sent, so the caller learns the door's latest state).
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -39,6 +43,7 @@ public:
         *n = reply_len_;
         return reply_;
     }
+    // The first n bytes of replies() have gone (n may end inside an answer).
     void replies_sent(std::size_t n);
 
 private:
@@ -50,14 +55,23 @@ private:
     void end_subnegotiation();
     void reply(std::uint8_t verb, std::uint8_t option);
     void reply_bytes(const std::uint8_t* bytes, std::size_t n);
+    std::size_t answer_size(std::size_t at) const;
+    int answer_key(std::size_t at) const;
 
     State state_ = DATA;
     std::uint8_t verb_ = 0;
-    bool ours_[256] = {};    // options the door has on (WILL)
-    bool theirs_[256] = {};  // options the caller has on (WILL)
-    bool offered_[256] = {};  // our WILL awaits its answer
-    std::uint8_t reply_[240];
+    std::bitset<256> ours_;     // options the door has on (WILL)
+    std::bitset<256> theirs_;   // options the caller has on (WILL)
+    std::bitset<256> offered_;  // our WILL awaits its answer
+    // Answers owed: IAC verb option, or the six bytes of the terminal-type
+    // request (asked once). At most one is queued whole per option and side
+    // (WILL/WONT are the door's side, DO/DONT the caller's), another may be
+    // half sent at the front, and the request: room for all of them.
+    static constexpr std::size_t reply_capacity = 2 * 256 * 3 + 3 + 6;
+    std::uint8_t reply_[reply_capacity];
     std::size_t reply_len_ = 0;
+    std::size_t partial_ = 0;  // bytes left of a half-sent answer at the front
+    std::bitset<2 * 256> queued_;  // side * 256 + option has an answer queued whole
     std::uint8_t sub_[2 + 40];  // option, IS, and the name
     std::size_t sub_len_ = 0;
     TtypeState ttype_ = TTYPE_NOT_ASKED;

@@ -1,6 +1,8 @@
 // Telnet over a caller line. The door's output and the answers to the
 // caller's negotiation share the line below; an answer goes out only
-// between whole pieces of escaped output, never inside one.
+// between whole pieces of escaped output, never inside one. Answers never
+// make the door's thread wait: what the line will not take at once goes
+// with the next output, or at the next read.
 #include "host/line/telnet_line.h"
 
 #include <errno.h>
@@ -24,7 +26,7 @@ bool TelnetLine::open() {
         if (ask_terminal_type_)
             codec_.ask_terminal_type();
     }
-    try_send_replies();
+    try_send_replies(&pc::Line::write_now);
     if (ask_terminal_type_)
         await_terminal_type();
     return true;
@@ -48,7 +50,9 @@ void TelnetLine::await_terminal_type() {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
         if (fd < 0 || left.count() <= 0 || held_len_ == sizeof held_)
             return;
-        pollfd p = {fd, POLLIN, 0};
+        if (replies_owed_)
+            try_send_replies(&pc::Line::write_now);
+        pollfd p = {fd, static_cast<short>(POLLIN | (replies_owed_ ? POLLOUT : 0)), 0};
         if (::poll(&p, 1, static_cast<int>(left.count()) + 1) < 0 && errno != EINTR)
             return;
         long got = receive(held_ + held_len_, sizeof held_ - held_len_);
@@ -79,7 +83,7 @@ long TelnetLine::receive(std::uint8_t* buf, std::size_t n) {
         replies_owed_ = owed > 0;
     }
     if (replies_owed_)
-        try_send_replies();
+        try_send_replies(&pc::Line::write_now);
     return got < 0 ? got : static_cast<long>(data);
 }
 
@@ -93,7 +97,16 @@ long TelnetLine::write_now(const std::uint8_t* buf, std::size_t n) {
     return send(buf, n, &pc::Line::write_now);
 }
 
+// Answers owed go first, and again after the piece: a reader that could
+// not take the lock while this writer held it has left its answers here.
 long TelnetLine::send(const std::uint8_t* buf, std::size_t n, Put how) {
+    long result = send_piece(buf, n, how);
+    if (result > 0 && replies_owed_)
+        try_send_replies(how);
+    return result;
+}
+
+long TelnetLine::send_piece(const std::uint8_t* buf, std::size_t n, Put how) {
     std::lock_guard<std::mutex> lock(write_mutex_);
     if (out_done_ == out_len_) {
         int sent = send_replies(how);
@@ -105,8 +118,6 @@ long TelnetLine::send(const std::uint8_t* buf, std::size_t n, Put how) {
     }
     if (long sent = put_rest(how, out_, out_len_, &out_done_); sent <= 0)
         return sent;
-    if (replies_owed_)
-        send_replies(how);
     return static_cast<long>(pending_src_);
 }
 
@@ -134,12 +145,12 @@ int TelnetLine::send_replies(Put how) {
     }
 }
 
-// From the reading side: answers go now unless output is being written,
-// in which case the writer sends them next.
-void TelnetLine::try_send_replies() {
+// Answers go now, as far as `how` lets them, unless output is being
+// written, in which case the writer sends them next.
+void TelnetLine::try_send_replies(Put how) {
     std::unique_lock<std::mutex> lock(write_mutex_, std::try_to_lock);
     if (lock.owns_lock() && out_done_ == out_len_)
-        send_replies(&pc::Line::write);
+        send_replies(how);
 }
 
 }  // namespace host

@@ -37,8 +37,9 @@ private:
     long receive(std::uint8_t* buf, std::size_t n);
     void await_terminal_type();
     long send(const std::uint8_t* buf, std::size_t n, Put how);
+    long send_piece(const std::uint8_t* buf, std::size_t n, Put how);
     int send_replies(Put how);
-    void try_send_replies();
+    void try_send_replies(Put how);
 
     bool ask_terminal_type_;
     char terminal_type_[41] = "";
